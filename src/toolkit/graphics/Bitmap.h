@@ -1,0 +1,89 @@
+#pragma once
+// A device-independent bitmap as the toolkit holds it: size, bits per pixel, palette, the
+// header fields read from its file, and pixel rows. Rows are kept top row first in memory,
+// each (width * bits + 31) / 32 * 4 bytes long, padding included, whatever order the file
+// stored them in; TopDown() remembers that order for writing back.
+//
+// Pixels are shared between bitmaps copied from one another until one of them is written
+// (copy on write): ScanLine() on a non-const bitmap gives it rows of its own first.
+#include "Graphic.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TRGBQuad {
+    uint8_t Blue = 0, Green = 0, Red = 0, Reserved = 0;
+    bool operator==(const TRGBQuad&) const = default;
+};
+
+// The header fields a bitmap keeps from its file so that saving can write them back.
+struct TBitmapHeader {
+    bool CoreHeader = false;        // read with the 12-byte core header
+    bool TopDown = false;           // stored with a negative height
+    uint32_t Compression = 0;       // 0 none, 3 bit fields (RLE is held expanded as 0)
+    int32_t XPelsPerMeter = 0;
+    int32_t YPelsPerMeter = 0;
+    uint32_t ClrUsed = 0;
+    uint32_t ClrImportant = 0;
+    bool HasMasks = false;          // masks were read (compression 3)
+    std::array<uint32_t, 3> Masks{};  // red, green, blue
+    bool operator==(const TBitmapHeader&) const = default;
+};
+
+class PixelStore;  // the shared, reference-counted row memory (Bitmap.cpp)
+
+class TBitmap : public TGraphic {
+public:
+    TBitmap();
+    TBitmap(int width, int height, int bitsPerPixel);  // zero-filled, fresh header
+    TBitmap(const TBitmap& other);                      // shares the pixels
+    TBitmap& operator=(const TBitmap& other);          // shares the pixels
+    ~TBitmap() override;
+
+    const char* ClassName() const override { return "TBitmap"; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void LoadFromBytes(std::span<const uint8_t> bytes) override;  // the bitmap file reader
+
+    // Becomes a copy of another graphic: a bitmap shares its pixels, a JPEG picture gives
+    // its decoded bitmap; any other kind raises EConvertError with the assignment message.
+    void Assign(const TGraphic& source);
+
+    int BitsPerPixel() const { return bitsPerPixel_; }
+    // Converts the pixels to the given depth (only 24 is needed); each pixel keeps its
+    // colour. Keeps the palette of a source of 8 bits or fewer. No-op at the same depth.
+    void SetBitsPerPixel(int bits);
+
+    int RowSize() const { return RowSizeFor(width_, bitsPerPixel_); }
+    static int RowSizeFor(int width, int bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
+
+    // Row y, 0 being the top row. The non-const form gives the bitmap pixels of its own first.
+    uint8_t* ScanLine(int y);
+    const uint8_t* ScanLine(int y) const;
+    // Rewrites every row from its current content in one pass, top row first:
+    // fn(source row, destination row). When the pixels are shared with another bitmap the
+    // destination is fresh memory (its padding bytes already copied from the source row) and
+    // nothing is copied beforehand; otherwise source and destination are the same row.
+    void RewriteRows(const std::function<void(const uint8_t* source, uint8_t* destination)>& fn);
+    // True when this bitmap and the other hold the very same row memory.
+    bool SharesPixelsWith(const TBitmap& other) const;
+
+    const std::vector<TRGBQuad>& Palette() const { return palette_; }
+    void SetPalette(std::vector<TRGBQuad> palette) { palette_ = std::move(palette); }
+    const TBitmapHeader& Header() const { return header_; }
+    TBitmapHeader& Header() { return header_; }
+
+    // Writes the bitmap file format; an empty bitmap writes nothing.
+    std::vector<uint8_t> SaveToBytes() const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    int bitsPerPixel_ = 24;
+    std::vector<TRGBQuad> palette_;
+    TBitmapHeader header_;
+    std::shared_ptr<PixelStore> pixels_;
+};
