@@ -1,0 +1,54 @@
+#include "ColourRule.h"
+
+#include <limits>
+
+// The rule's results depend on rounding every step to a 64-bit significand; a wider or
+// narrower long double would give different colours for some inputs.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "YCbCrToColor needs long double to be the x87 80-bit extended format");
+
+namespace {
+
+// The constants at their double values (double literals), widened exactly.
+constexpr long double kRedFromCr = 1.402;
+constexpr long double kGreenFromCb = 0.3441;
+constexpr long double kGreenFromCr = 0.7139;
+constexpr long double kBlueFromCb = 1.7718;
+constexpr long double kBlueFromCr = 0.0012;
+
+// Truncation toward zero then clamping, decided before any conversion to an integer type:
+// the value may lie far beyond the range of int32, where the conversion would be undefined.
+uint32_t Channel(long double value)
+{
+    if (value <= 0)
+        return 0;  // (-1, 0) truncates to 0 as well
+    if (value >= 255)
+        return 255;
+    return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+uint32_t YCbCrToColor(int32_t Y, int32_t Cb, int32_t Cr)
+{
+    const long double y = Y;
+    const long double cb = Cb;
+    const long double cr = Cr;
+    const long double red = (cr * kRedFromCr) + y;
+    const long double green = (y - cb * kGreenFromCb) - cr * kGreenFromCr;
+    const long double blue = ((cb * kBlueFromCb) + y) - cr * kBlueFromCr;
+    return Channel(red) | Channel(green) << 8 | Channel(blue) << 16;
+}
+
+TintTable BuildTintTable(int32_t Cb, int32_t Cr)
+{
+    TintTable table{};
+    for (int i = 0; i < 256; ++i)
+        table[i] = YCbCrToColor(i, Cb, Cr);
+    return table;
+}
+
+uint32_t TintColour(int32_t Cb, int32_t Cr)
+{
+    return YCbCrToColor(192, Cb, Cr);
+}
