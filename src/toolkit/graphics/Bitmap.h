@@ -47,6 +47,7 @@ public:
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     void LoadFromBytes(std::span<const uint8_t> bytes) override;  // the bitmap file reader
+    const TBitmap* AsBitmap() const override { return this; }
 
     // Becomes a copy of another graphic: a bitmap shares its pixels, a JPEG picture gives
     // its decoded bitmap; any other kind raises EConvertError with the assignment message.
@@ -59,6 +60,11 @@ public:
 
     int RowSize() const { return RowSizeFor(width_, bitsPerPixel_); }
     static int RowSizeFor(int width, int bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
+
+    // Pixel memory is capped at 1 GiB (and rows at what an int can index); a larger picture
+    // fails the way the system does when memory runs out (EOSError, error 8).
+    static constexpr int64_t MaxPixelBytes = int64_t{1} << 30;
+    static bool FitsInMemory(int64_t width, int64_t height, int bitsPerPixel);
 
     // Row y, 0 being the top row. The non-const form gives the bitmap pixels of its own first.
     uint8_t* ScanLine(int y);

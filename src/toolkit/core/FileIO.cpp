@@ -1,0 +1,162 @@
+#include "FileIO.h"
+
+#include "Exception.h"
+#include "Format.h"
+#include "Messages.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    bool Close()
+    {
+        const bool closed = fd_ < 0 || close(fd_) == 0;
+        fd_ = -1;
+        return closed;
+    }
+
+private:
+    int fd_;
+};
+
+// Writes all bytes, going on after short writes and interruptions.
+bool WriteAll(int fd, std::span<const uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes = bytes.subspan(size_t(n));
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a name stands for: a symbolic link is replaced through, not over.
+std::string ResolvedTarget(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    struct stat link;
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && realpath(path.c_str(), resolved))
+        return resolved;
+    return path;
+}
+
+// A temporary file beside the target, removed again unless it is renamed into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& folder)
+        : name_(folder + "/.tintara-XXXXXX"), fd_(mkstemp(name_.data())), created_(fd_.Get() >= 0)
+    {
+    }
+    ~TemporaryFile()
+    {
+        fd_.Close();
+        if (created_ && !renamed_)
+            unlink(name_.c_str());
+    }
+    bool Opened() const { return created_; }
+    int Fd() const { return fd_.Get(); }
+    bool Close() { return fd_.Close(); }
+    bool RenameTo(const std::string& target)
+    {
+        renamed_ = rename(name_.c_str(), target.c_str()) == 0;
+        return renamed_;
+    }
+
+private:
+    std::string name_;
+    FileDescriptor fd_;
+    bool created_;
+    bool renamed_ = false;
+};
+
+void SyncFolder(const std::string& folder)
+{
+    FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() >= 0)
+        fsync(fd.Get());
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info;
+    if (path.find('\0') != std::string::npos || fd.Get() < 0 || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw EFOpenError(Format(Msg::FOpenError, {path}));
+    std::vector<uint8_t> bytes(size_t(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = read(fd.Get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EReadError(Msg::ReadError);
+        if (n == 0)
+            break;  // the file shrank while it was read
+        done += size_t(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes)
+{
+    const EFCreateError cannotCreate(Format(Msg::FCreateError, {path}));
+    if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos)
+        throw cannotCreate;
+    const std::string target = ResolvedTarget(path);
+    // An existing file keeps its mode and owner; one without write permission is read-only
+    // for everyone here, the superuser included, and is left untouched.
+    struct stat old;
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        throw cannotCreate;
+    if (exists && (!S_ISREG(old.st_mode) || access(target.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0))
+        throw cannotCreate;
+    const std::string folder = FolderOf(target);
+    TemporaryFile temporary(folder);
+    if (!temporary.Opened())
+        throw cannotCreate;
+
+    if (!WriteAll(temporary.Fd(), bytes) || fsync(temporary.Fd()) != 0)
+        throw EWriteError(Msg::WriteError);
+    if (exists) {
+        fchmod(temporary.Fd(), old.st_mode & 07777);
+        (void)!fchown(temporary.Fd(), old.st_uid, old.st_gid);  // only the superuser can give it away
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(temporary.Fd(), 0666 & ~mask);
+    }
+    if (!temporary.Close())
+        throw EWriteError(Msg::WriteError);
+    if (!temporary.RenameTo(target))
+        throw cannotCreate;
+    SyncFolder(folder);
+}

@@ -1,0 +1,277 @@
+#include "BmpReader.h"
+
+#include "Exception.h"
+#include "Format.h"
+#include "Messages.h"
+#include "Screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr size_t FileHeaderSize = 14;
+constexpr uint32_t CoreHeaderSize = 12;
+constexpr uint32_t InfoHeaderSize = 40;
+constexpr uint32_t InfoHeaderWithMasksSize = 52;  // from here on the masks are inside the header
+constexpr size_t MaskBytes = 12;
+constexpr size_t MaxPaletteEntries = 256;
+
+using Bytes = std::span<const uint8_t>;
+
+[[noreturn]] void ThrowShort() { throw EReadError(Msg::ReadError); }
+[[noreturn]] void ThrowInvalid() { throw EInvalidGraphic(Msg::InvalidBitmap); }
+
+// Raises EReadError unless bytes [at, at + count) lie inside the file.
+void Need(Bytes bytes, uint64_t at, uint64_t count)
+{
+    if (at > bytes.size() || count > bytes.size() - at)
+        ThrowShort();
+}
+
+uint16_t U16(Bytes b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint32_t U32(Bytes b, size_t at) { return uint32_t(U16(b, at)) | uint32_t(U16(b, at + 2)) << 16; }
+int32_t I32(Bytes b, size_t at) { return static_cast<int32_t>(U32(b, at)); }
+
+void ParseCoreHeader(Bytes b, BmpInfo& info)
+{
+    constexpr size_t h = FileHeaderSize;
+    info.width = U16(b, h + 4);
+    info.height = U16(b, h + 6);
+    if (U16(b, h + 8) != 1)
+        ThrowInvalid();
+    info.bitsPerPixel = U16(b, h + 10);
+}
+
+void ParseInfoHeader(Bytes b, BmpInfo& info)
+{
+    constexpr size_t h = FileHeaderSize;
+    info.width = I32(b, h + 4);
+    info.height = I32(b, h + 8);
+    if (U16(b, h + 12) != 1)
+        ThrowInvalid();
+    info.bitsPerPixel = U16(b, h + 14);
+    info.compression = U32(b, h + 16);
+    info.xPelsPerMeter = I32(b, h + 24);
+    info.yPelsPerMeter = I32(b, h + 28);
+    info.clrUsed = U32(b, h + 32);
+    info.clrImportant = U32(b, h + 36);
+}
+
+// Bit-field masks follow a 40-byte header and sit inside the longer ones.
+size_t ParseMasks(Bytes b, BmpInfo& info, size_t offset)
+{
+    if (info.core() || info.compression != uint32_t(BmpCompression::BitFields))
+        return offset;
+    size_t at = FileHeaderSize + InfoHeaderSize;
+    if (info.headerSize < InfoHeaderWithMasksSize) {
+        Need(b, offset, MaskBytes);
+        at = offset;
+        offset += MaskBytes;
+    }
+    info.masks = {U32(b, at), U32(b, at + 4), U32(b, at + 8)};
+    return offset;
+}
+
+size_t TableEntries(const BmpInfo& info)
+{
+    const size_t implied = info.bitsPerPixel <= 8 ? size_t{1} << info.bitsPerPixel : 0;
+    if (info.core())
+        return implied;
+    return info.clrUsed != 0 ? info.clrUsed : implied;
+}
+
+size_t EntrySize(const BmpInfo& info) { return info.core() ? 3 : 4; }
+
+std::vector<TRGBQuad> ReadPalette(Bytes b, const BmpInfo& info)
+{
+    std::vector<TRGBQuad> palette(std::min(info.tableEntries, MaxPaletteEntries));
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const uint8_t* entry = b.data() + info.tableOffset + i * EntrySize(info);
+        palette[i] = {entry[0], entry[1], entry[2], 0};
+    }
+    return palette;
+}
+
+// The pixel data starts where the file header says, unless that points into the headers or
+// past the end; then right after the colour table.
+Bytes PixelData(Bytes b, const BmpInfo& info)
+{
+    const size_t tableEnd = info.tableOffset + info.tableEntries * EntrySize(info);
+    const bool offsetUsable = info.pixelOffset >= info.tableOffset && info.pixelOffset <= b.size();
+    return b.subspan(offsetUsable ? info.pixelOffset : tableEnd);
+}
+
+// Uncompressed rows, as far as the data goes; missing rows and bytes stay zero.
+void DecodeRows(Bytes data, TBitmap& bitmap, bool topDown)
+{
+    const size_t rowSize = size_t(bitmap.RowSize());
+    const int height = bitmap.Height();
+    for (int i = 0; i < height && size_t(i) * rowSize < data.size(); ++i) {
+        const size_t at = size_t(i) * rowSize;
+        std::memcpy(bitmap.ScanLine(topDown ? i : height - 1 - i), data.data() + at,
+                    std::min(rowSize, data.size() - at));
+    }
+}
+
+void PutIndex(uint8_t* row, int x, int bits, unsigned value)
+{
+    if (bits == 8) {
+        row[x] = uint8_t(value);
+        return;
+    }
+    uint8_t& pair = row[x / 2];
+    pair = x % 2 == 0 ? uint8_t((pair & 0x0F) | (value & 0x0F) << 4) : uint8_t((pair & 0xF0) | (value & 0x0F));
+}
+
+// Pixel i of a run or literal: a byte each for 8 bits, the two halves of a byte for 4 bits.
+unsigned RunPixel(uint8_t value, int i, int bits) { return bits == 8 ? value : i % 2 == 0 ? value >> 4 : value & 0x0F; }
+unsigned LiteralPixel(const uint8_t* literal, int i, int bits) { return bits == 8 ? literal[i] : RunPixel(literal[i / 2], i, bits); }
+
+// Run-length encoded pixels (8 or 4 bits). The cursor starts at the bottom-left pixel; a run
+// or literal that would leave its row or the picture makes the file invalid. Data that ends
+// without the end-of-bitmap mark leaves the rest zero, like short uncompressed data.
+void DecodeRle(Bytes data, TBitmap& bitmap, int bits)
+{
+    const int width = bitmap.Width(), height = bitmap.Height();
+    int x = 0, y = 0;  // y counts rows from the bottom
+    auto rowFor = [&](int count) {
+        if (y >= height || count > width - x)
+            ThrowInvalid();
+        return bitmap.ScanLine(height - 1 - y);
+    };
+    size_t pos = 0;
+    while (data.size() - pos >= 2) {
+        const uint8_t count = data[pos], value = data[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            uint8_t* row = rowFor(count);
+            for (int i = 0; i < count; ++i)
+                PutIndex(row, x + i, bits, RunPixel(value, i, bits));
+            x += count;
+        } else if (value == 0) {  // end of line
+            x = 0;
+            y = std::min(y + 1, height);
+        } else if (value == 1) {  // end of bitmap
+            return;
+        } else if (value == 2) {  // move right and up
+            if (data.size() - pos < 2)
+                return;
+            x += data[pos];
+            y += data[pos + 1];
+            pos += 2;
+            if (x > width || y > height)
+                ThrowInvalid();
+        } else {  // `value` literal pixels, padded to a whole number of 16-bit words
+            const size_t length = bits == 8 ? value : (value + 1) / 2;
+            if (data.size() - pos < length)
+                return;
+            uint8_t* row = rowFor(value);
+            for (int i = 0; i < value; ++i)
+                PutIndex(row, x + i, bits, LiteralPixel(data.data() + pos, i, bits));
+            x += value;
+            pos += std::min(data.size() - pos, (length + 1) & ~size_t{1});
+        }
+    }
+}
+
+TBitmapHeader HeaderFrom(const BmpInfo& info)
+{
+    TBitmapHeader header;
+    header.CoreHeader = info.core();
+    header.TopDown = info.height < 0;
+    header.XPelsPerMeter = info.xPelsPerMeter;
+    header.YPelsPerMeter = info.yPelsPerMeter;
+    header.ClrUsed = info.clrUsed;
+    header.ClrImportant = info.clrImportant;
+    if (info.compression == uint32_t(BmpCompression::BitFields)) {
+        header.Compression = info.compression;
+        header.HasMasks = true;
+        header.Masks = info.masks;
+    }
+    return header;
+}
+
+bool IsRle(const BmpInfo& info)
+{
+    return info.compression == uint32_t(BmpCompression::Rle8) || info.compression == uint32_t(BmpCompression::Rle4);
+}
+
+bool CompressionFits(const BmpInfo& info)
+{
+    switch (BmpCompression(info.compression)) {
+    case BmpCompression::None: return true;
+    case BmpCompression::Rle8: return info.bitsPerPixel == 8;
+    case BmpCompression::Rle4: return info.bitsPerPixel == 4;
+    case BmpCompression::BitFields: return info.bitsPerPixel == 16 || info.bitsPerPixel == 32;
+    }
+    return false;
+}
+
+}  // namespace
+
+BmpInfo ParseBmpInfo(Bytes bytes)
+{
+    Need(bytes, 0, FileHeaderSize);
+    if (bytes[0] != 'B' || bytes[1] != 'M')
+        ThrowInvalid();
+    BmpInfo info;
+    info.pixelOffset = U32(bytes, 10);
+    Need(bytes, FileHeaderSize, 4);
+    info.headerSize = U32(bytes, FileHeaderSize);
+    if (info.headerSize != CoreHeaderSize && info.headerSize < InfoHeaderSize)
+        ThrowInvalid();
+    Need(bytes, FileHeaderSize, info.headerSize);
+    if (info.core())
+        ParseCoreHeader(bytes, info);
+    else
+        ParseInfoHeader(bytes, info);
+    info.tableOffset = ParseMasks(bytes, info, FileHeaderSize + info.headerSize);
+    info.tableEntries = TableEntries(info);
+    Need(bytes, info.tableOffset, uint64_t{info.tableEntries} * EntrySize(info));
+    return info;
+}
+
+int HeldBitsPerPixel(const BmpInfo& info, int screenBitsPerPixel)
+{
+    if (!IsRle(info) || screenBitsPerPixel <= 8)
+        return int(info.bitsPerPixel);
+    return screenBitsPerPixel >= 32 ? 32 : 24;
+}
+
+BmpVerdict CheckBmpInfo(const BmpInfo& info, int heldBitsPerPixel)
+{
+    const uint32_t bits = info.bitsPerPixel;
+    const bool depthKnown = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    if (!depthKnown || !CompressionFits(info) || info.width <= 0 || info.height == 0)
+        return BmpVerdict::Invalid;
+    if (info.height < 0 && IsRle(info))
+        return BmpVerdict::Invalid;  // run-length data is always stored bottom-up
+    if (!TBitmap::FitsInMemory(info.width, info.height < 0 ? -info.height : info.height, heldBitsPerPixel))
+        return BmpVerdict::TooLarge;
+    return BmpVerdict::Valid;
+}
+
+TBitmap ReadBmp(Bytes bytes)
+{
+    if (bytes.empty())
+        return TBitmap();
+    const BmpInfo info = ParseBmpInfo(bytes);
+    const int heldBits = HeldBitsPerPixel(info, ScreenBitsPerPixel());
+    switch (CheckBmpInfo(info, heldBits)) {
+    case BmpVerdict::Invalid: ThrowInvalid();
+    case BmpVerdict::TooLarge: throw EOSError(Format(Msg::OSError, {"8", Msg::NotEnoughMemoryText}));
+    case BmpVerdict::Valid: break;
+    }
+    const int height = int(info.height < 0 ? -info.height : info.height);
+    TBitmap bitmap(int(info.width), height, int(info.bitsPerPixel));
+    bitmap.SetPalette(ReadPalette(bytes, info));
+    if (IsRle(info)) {
+        DecodeRle(PixelData(bytes, info), bitmap, int(info.bitsPerPixel));
+        bitmap.SetBitsPerPixel(heldBits);  // keeps the palette
+    } else {
+        DecodeRows(PixelData(bytes, info), bitmap, info.height < 0);
+    }
+    bitmap.Header() = HeaderFrom(info);
+    return bitmap;
+}

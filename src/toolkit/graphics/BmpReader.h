@@ -1,0 +1,46 @@
+#pragma once
+// The bitmap file reader: the headers are parsed into a BmpInfo, checked by a pure function,
+// and only then is pixel memory allocated and the rows decoded, one function per encoding.
+#include "Bitmap.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+// What the file header, the info (or core) header, the masks and the colour table say.
+struct BmpInfo {
+    uint32_t pixelOffset = 0;  // from the file header
+    uint32_t headerSize = 0;   // 12 for the core header
+    int64_t width = 0;
+    int64_t height = 0;        // as stored: negative for top-down rows
+    uint32_t bitsPerPixel = 0;
+    uint32_t compression = 0;
+    int32_t xPelsPerMeter = 0;
+    int32_t yPelsPerMeter = 0;
+    uint32_t clrUsed = 0;
+    uint32_t clrImportant = 0;
+    std::array<uint32_t, 3> masks{};  // red, green, blue; read when compression is 3
+    size_t tableOffset = 0;           // where the colour table starts
+    size_t tableEntries = 0;          // entries the table has in the file
+    bool core() const { return headerSize == 12; }
+};
+
+enum class BmpCompression : uint32_t { None = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
+
+// Reads the headers and finds the colour table. Raises EReadError when the bytes end inside
+// them, and EInvalidGraphic when the file is not a bitmap (no "BM", plane count not 1, or a
+// header size no version has).
+BmpInfo ParseBmpInfo(std::span<const uint8_t> bytes);
+
+enum class BmpVerdict { Valid, Invalid, TooLarge };
+// Whether the header describes a bitmap this reader makes, at the depth it will be held in.
+BmpVerdict CheckBmpInfo(const BmpInfo& info, int heldBitsPerPixel);
+
+// The depth a file is held at: its own, except that a run-length encoded file is expanded to
+// the screen's depth. On palette screens (8 bits or fewer) it keeps its own indexed depth, so
+// no colour is lost; above that it becomes 24 bits, or 32 on a 32-bit screen.
+int HeldBitsPerPixel(const BmpInfo& info, int screenBitsPerPixel);
+
+// The whole reader: zero bytes give an empty bitmap; EReadError, EInvalidGraphic or EOSError
+// (too large) otherwise when the file cannot be read.
+TBitmap ReadBmp(std::span<const uint8_t> bytes);
