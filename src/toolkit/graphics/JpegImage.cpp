@@ -1,0 +1,81 @@
+#include "JpegImage.h"
+
+#include "Exception.h"
+#include "Format.h"
+#include "JpegDecoder.h"
+#include "Messages.h"
+#include "Screen.h"
+
+namespace {
+
+[[noreturn]] void RaiseJpegError(int code)
+{
+    throw EJPEG(Format(Msg::JpegError, {std::to_string(code)}));
+}
+
+JpegOutput OutputFor(int components)
+{
+    if (components == 1)
+        return JpegOutput::Grey8;
+    return ScreenBitsPerPixel() <= 8 ? JpegOutput::Colour8 : JpegOutput::Bgr24;
+}
+
+int BitsPerPixelOf(JpegOutput output)
+{
+    return output == JpegOutput::Bgr24 ? 24 : 8;
+}
+
+std::vector<TRGBQuad> PaletteOf(const JpegPalette& palette)
+{
+    std::vector<TRGBQuad> quads(palette.Count);
+    for (int i = 0; i < palette.Count; ++i)
+        quads[i] = {palette.Blue[i], palette.Green[i], palette.Red[i], 0};
+    return quads;
+}
+
+}  // namespace
+
+void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes)
+{
+    JpegHeader header;
+    if (!bytes.empty()) {
+        if (const int code = ReadJpegHeader(bytes, header))
+            RaiseJpegError(code);
+    }
+    // Colour is checked at three bytes a pixel whatever the screen: the two-pass quantizer
+    // buffers the whole picture at that size before reducing it to 8 bits.
+    if (!TBitmap::FitsInMemory(header.Width, header.Height, header.Components == 1 ? 8 : 24))
+        throw EOSError(Format(Msg::OSError, {"8", Msg::NotEnoughMemoryText}));
+    data_.assign(bytes.begin(), bytes.end());
+    components_ = header.Components;
+    width_ = header.Width;
+    height_ = header.Height;
+    bitmap_.reset();
+    failure_ = 0;
+}
+
+const TBitmap* TJPEGImage::AsBitmap() const
+{
+    if (failure_ != 0)
+        RaiseJpegError(failure_);
+    if (!bitmap_)
+        Decode();
+    return bitmap_.get();
+}
+
+void TJPEGImage::Decode() const
+{
+    const JpegOutput output = OutputFor(components_);
+    auto bitmap = std::make_unique<TBitmap>(width_, height_, BitsPerPixelOf(output));
+    std::vector<uint8_t*> rows(height_);
+    for (int y = 0; y < height_; ++y)
+        rows[y] = bitmap->ScanLine(y);
+    JpegPalette palette;
+    if (const int code = DecodeJpeg(data_, output, rows.data(), palette)) {
+        failure_ = code;
+        RaiseJpegError(code);
+    }
+    if (palette.Count > 0)
+        bitmap->SetPalette(PaletteOf(palette));
+    bitmap_ = std::move(bitmap);
+}

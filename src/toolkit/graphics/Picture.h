@@ -1,0 +1,38 @@
+#pragma once
+// A picture holding one graphic of the kind its file's extension chose, as an image control
+// holds it: the source picture read from a file, or the preview bitmap.
+#include "Bitmap.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+enum class PictureKind { Unknown, Bitmap, Jpeg, Icon, Metafile };
+
+// The kind read for a file extension given without its dot, in any case: bmp, jpg, jpeg,
+// ico, emf, wmf; Unknown for anything else.
+PictureKind PictureKindForExtension(std::string_view extension);
+
+// The extension of a path's file name, without the dot, as written; empty when it has none.
+std::string FileExtension(std::string_view path);
+
+class TPicture {
+public:
+    // Chooses the kind by extension, reads the whole file and only then replaces the held
+    // graphic, so a failure keeps the previous one. Raises EInvalidGraphic for an unknown
+    // extension, EFOpenError when the file cannot be opened, and the reader's failures.
+    void LoadFromFile(const std::string& path);
+
+    // The held graphic; null before anything was read or assigned.
+    TGraphic* Graphic() const { return graphic_.get(); }
+    // The held bitmap. A graphic of another kind (or none) is first replaced by an empty
+    // bitmap.
+    TBitmap& Bitmap();
+    // Makes this picture's bitmap a copy of the source's graphic (an empty bitmap when the
+    // source holds none). Raises EConvertError for a graphic that has no bitmap, and the
+    // graphic's own failures (a JPEG that does not decode); the bitmap is then unchanged.
+    void Assign(const TPicture& source);
+
+private:
+    std::unique_ptr<TGraphic> graphic_;
+};
