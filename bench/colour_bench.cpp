@@ -90,6 +90,7 @@ BENCHMARK(BM_Monotone)
     ->ArgName("kernel")
     ->Arg(static_cast<int>(MonotoneKernel::Scalar))
     ->Arg(static_cast<int>(MonotoneKernel::Avx2))
+    ->Arg(static_cast<int>(MonotoneKernel::Avx512))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -15,7 +15,7 @@ void MonotoneRows(const uint8_t* const* srcRows, uint8_t* const* dstRows, int he
                   const TintTable& table);
 
 // The instruction-set variants of MonotoneRow; all write identical bytes.
-enum class MonotoneKernel { Scalar, Avx2 };
+enum class MonotoneKernel { Scalar, Avx2, Avx512 };
 
 bool MonotoneKernelAvailable(MonotoneKernel kernel);
 // MonotoneRow with a chosen variant, which must be available.

@@ -28,7 +28,7 @@ inline void ExpectedPixel(const uint8_t* src, uint8_t* dst, const TintTable& tab
 inline std::vector<MonotoneKernel> AvailableKernels()
 {
     std::vector<MonotoneKernel> kernels;
-    for (MonotoneKernel kernel : {MonotoneKernel::Scalar, MonotoneKernel::Avx2})
+    for (MonotoneKernel kernel : {MonotoneKernel::Scalar, MonotoneKernel::Avx2, MonotoneKernel::Avx512})
         if (MonotoneKernelAvailable(kernel))
             kernels.push_back(kernel);
     return kernels;
