@@ -50,7 +50,7 @@ TEST(MonotoneRow, WhiteAndBlackTakeTheEndsOfTheTint)
 {
     // Enough pixels that the vector steps handle some of each.
     std::vector<uint8_t> greys;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 40; ++i)
         greys.insert(greys.end(), {255, 0});
     for (MonotoneKernel kernel : AvailableKernels()) {
         const std::vector<uint8_t> row = ConvertGreys(kernel, greys, BuildTintTable(-22, 16));
@@ -61,15 +61,15 @@ TEST(MonotoneRow, WhiteAndBlackTakeTheEndsOfTheTint)
     }
 }
 
-// Every width up to a few vector steps, at every start alignment, in place and out of place:
-// the pixels follow the rule and the padding after them keeps its bytes. The source of the
-// out-of-place case ends with the row's last pixel, so a sanitizer sees any read beyond it.
+// Every width up to two steps of the widest kernel, at every start alignment, in place and out
+// of place: the pixels follow the rule and the padding after them keeps its bytes. The source
+// of the out-of-place case ends with the row's last pixel, so a sanitizer sees any read beyond.
 TEST(MonotoneRow, RewritesExactlyTheRowsPixelsAtAnyWidthAndAlignment)
 {
     constexpr size_t kPaddingBytes = 8;
     const TintTable table = DistinctTable();
     for (MonotoneKernel kernel : AvailableKernels()) {
-        for (int width = 0; width <= 40; ++width) {
+        for (int width = 0; width <= 140; ++width) {
             for (int offset = 0; offset < 4; ++offset) {
                 const size_t bytes = 3 * static_cast<size_t>(width);
                 const std::vector<uint8_t> source = RandomBytes(offset + bytes, width * 4 + offset);
