@@ -25,10 +25,13 @@ constexpr Int128 kGreenFromCr = Int128(3215119773979797) << 10;  // 0.7139 = n /
 constexpr Int128 kBlueFromCb = Int128(7979477819775045) << 10;   // 1.7718 = n / 2^52
 constexpr Int128 kBlueFromCr = Int128(5534023222112865);         // 0.0012 = n / 2^62
 
+// Truncation toward zero, then clamping: a negative value truncates to zero or below and so
+// clamps to 0, and a positive one truncates like a shift.
 uint32_t ExactChannel(Int128 numerator)
 {
-    const Int128 truncated = numerator / kDenominator;  // integer division truncates toward zero
-    return static_cast<uint32_t>(std::clamp<Int128>(truncated, 0, 255));
+    if (numerator < 0)
+        return 0;
+    return static_cast<uint32_t>(std::min<Int128>(numerator / kDenominator, 255));
 }
 
 uint32_t ExactColour(int y, int cb, int cr)
