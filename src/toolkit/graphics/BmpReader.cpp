@@ -73,9 +73,14 @@ size_t ParseMasks(Bytes b, BmpInfo& info, size_t offset)
     return offset;
 }
 
-size_t TableEntries(const BmpInfo& info)
+// Core headers have no count: their table is what lies between the header and the pixel
+// data, at most 2, 16 or 256 entries for 1, 4 or 8 bits and 256 above (the palette that a
+// converted picture carries); all 2, 16 or 256 when the pixel offset is unusable.
+size_t TableEntries(const BmpInfo& info, size_t fileSize)
 {
     const size_t implied = info.bitsPerPixel <= 8 ? size_t{1} << info.bitsPerPixel : 0;
+    if (info.core() && info.pixelOffset >= info.tableOffset && info.pixelOffset <= fileSize)
+        return std::min(implied != 0 ? implied : MaxPaletteEntries, (info.pixelOffset - info.tableOffset) / 3);
     if (info.core())
         return implied;
     return info.clrUsed != 0 ? info.clrUsed : implied;
@@ -227,7 +232,7 @@ BmpInfo ParseBmpInfo(Bytes bytes)
     else
         ParseInfoHeader(bytes, info);
     info.tableOffset = ParseMasks(bytes, info, FileHeaderSize + info.headerSize);
-    info.tableEntries = TableEntries(info);
+    info.tableEntries = TableEntries(info, bytes.size());
     Need(bytes, info.tableOffset, uint64_t{info.tableEntries} * EntrySize(info));
     return info;
 }
