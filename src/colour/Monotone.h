@@ -6,15 +6,16 @@
 #include <cstdint>
 
 // Rewrites the first 3 * width bytes of a row from src into dst; bytes after them (row
-// padding) are neither read nor written. src may equal dst: each pixel is read before it is
-// written. Uses the fastest variant the processor supports.
+// padding) are neither read nor written. src may equal dst (rows must not otherwise overlap):
+// each pixel is read before it is written. Uses the fastest variant the processor supports.
 void MonotoneRow(const uint8_t* src, uint8_t* dst, int width, const TintTable& table);
 
 // MonotoneRow for rows 0 .. height - 1 of a picture held as row pointers.
 void MonotoneRows(const uint8_t* const* srcRows, uint8_t* const* dstRows, int height, int width,
                   const TintTable& table);
 
-// The instruction-set variants of MonotoneRow; all write identical bytes.
+// The instruction-set variants of MonotoneRow; all write identical bytes. Avx512 needs
+// AVX-512 F, BW and VBMI; MonotoneRow picks it, else Avx2, else Scalar.
 enum class MonotoneKernel { Scalar, Avx2, Avx512 };
 
 bool MonotoneKernelAvailable(MonotoneKernel kernel);
