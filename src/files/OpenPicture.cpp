@@ -1,0 +1,62 @@
+// Bringing a picture into the window: the open dialog, a drop, reload and back; the preview
+// copy; and fitting the preview into its panel.
+#include "PictureFit.h"
+#include "SysUtils.h"
+#include "UnitMain.h"
+
+void TFormMain::SpeedButtonOpenClick(TObject* /*Sender*/)
+{
+    if (!OpenPictureDialog->Execute()) return;
+    if (!FileExists(OpenPictureDialog->FileName)) return;
+    ImageSrc->Picture().LoadFromFile(OpenPictureDialog->FileName);
+    ImagePicture->Picture().Assign(ImageSrc->Picture());
+    const TBitmap& preview = ImagePicture->Picture().Bitmap();
+    if (preview.Width() == 0 && preview.Height() == 0) return;
+    SpeedButtonSave->SetEnabled(true);
+    SpeedButtonChange->SetEnabled(true);
+    SpeedButtonReLoad->SetEnabled(true);
+    FitPicture();
+}
+
+// The dropped name is taken whole: a name cut short could open another file.
+void TFormMain::WMDropFiles(TMessage Message)
+{
+    const HDROP drop = reinterpret_cast<HDROP>(Message.WParam);
+    const std::string name = DragQueryFile(drop, 0);
+    try {
+        if (FileExists(name)) {
+            OpenPictureDialog->FileName = name;
+            ImageSrc->Picture().LoadFromFile(name);
+            ImagePicture->Picture().Assign(ImageSrc->Picture());
+            const TBitmap& preview = ImagePicture->Picture().Bitmap();
+            if (preview.Width() != 0 || preview.Height() != 0) {
+                SpeedButtonSave->SetEnabled(true);
+                SpeedButtonChange->SetEnabled(true);
+                SpeedButtonReLoad->SetEnabled(true);
+                FitPicture();
+            }
+        }
+    } catch (...) {
+        // A drop that cannot be opened is ignored without a word.
+    }
+    DragFinish(drop);
+}
+
+void TFormMain::SpeedButtonReLoadClick(TObject* /*Sender*/)
+{
+    if (!FileExists(OpenPictureDialog->FileName)) return;
+    ImageSrc->Picture().LoadFromFile(OpenPictureDialog->FileName);
+    ImagePicture->Picture().Assign(ImageSrc->Picture());
+}
+
+void TFormMain::SpeedButtonBackClick(TObject* /*Sender*/)
+{
+    ImagePicture->Picture().Assign(ImageSrc->Picture());
+}
+
+void TFormMain::FitPicture()
+{
+    const TBitmap& preview = ImagePicture->Picture().Bitmap();
+    const PictureBounds b = FitPictureBounds(preview.Width(), preview.Height(), FPictureAreaWidth, FPictureAreaHeight);
+    ImagePicture->SetBounds(b.left, b.top, b.width, b.height);
+}

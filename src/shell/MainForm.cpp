@@ -1,0 +1,48 @@
+// The main window's construction, message map, creation handler and about-box opening.
+#include "FormLayouts.h"
+#include "UnitAbout.h"
+#include "UnitMain.h"
+
+TFormMain* FormMain = nullptr;
+
+TFormMain::TFormMain(TObject* Owner) : TForm(Owner)
+{
+    LoadMainFormLayout(*this);
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_GETMINMAXINFO:
+        WMGetMinMaxInfo(Message);
+        break;
+    case WM_DROPFILES:
+        WMDropFiles(Message);
+        break;
+    default:
+        TForm::Dispatch(Message);
+    }
+}
+
+void TFormMain::WMGetMinMaxInfo(TMessage& Message)
+{
+    auto* info = reinterpret_cast<MINMAXINFO*>(Message.LParam);
+    info->ptMinTrackSize = {600, 406};
+}
+
+void TFormMain::FormCreate(TObject* /*Sender*/)
+{
+    DragAcceptFiles(*this, true);
+    FDragging = false;
+    ComboBoxSample->SetItemIndex(0);
+    FillSampleTable();
+    ReadSettings();
+    UpdateTint();
+}
+
+void TFormMain::ImageKorvelClick(TObject* /*Sender*/)
+{
+    FormAbout->ShowModal();
+}

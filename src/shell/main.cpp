@@ -1,0 +1,19 @@
+// Tintara's entry: the application object, the main window and the about box.
+#include "Exception.h"
+#include "UnitAbout.h"
+#include "UnitMain.h"
+
+int main()
+{
+    try {
+        Application->Initialize();
+        Application->Title = "Tintara";
+        Application->CreateForm(FormMain);
+        Application->CreateForm(FormAbout);
+        Application->Run();
+    } catch (const Exception& e) {
+        Application->ShowException(e);
+    }
+    Application->DestroyForms();
+    return 0;
+}

@@ -1,0 +1,87 @@
+#include "Application.h"
+
+#include "Fonts.h"
+#include "Form.h"
+#include "Screen.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace {
+TApplication applicationObject;
+int qtArgc = 1;
+char qtProgramName[] = "tintara";
+char* qtArgv[] = {qtProgramName, nullptr};
+
+// The last character of a UTF-8 text, as a code point (0 for the empty text).
+char32_t LastCharacter(const std::string& text)
+{
+    if (text.empty()) return 0;
+    size_t start = text.size() - 1;
+    while (start > 0 && (uint8_t(text[start]) & 0xC0) == 0x80) --start;
+    return QString::fromUtf8(text.data() + start, int(text.size() - start)).toUcs4().value(0);
+}
+}  // namespace
+
+TApplication* Application = &applicationObject;
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication()
+{
+    DestroyForms();
+}
+
+void TApplication::Initialize()
+{
+    if (qt_) return;
+    qt_ = std::make_unique<QApplication>(qtArgc, qtArgv);
+    RegisterFontSubstitutes();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) SetScreenBitsPerPixel(screen->depth());
+}
+
+void TApplication::AdoptForm(TForm* form)
+{
+    forms_.push_back(form);
+    if (!mainForm_) mainForm_ = form;
+}
+
+void TApplication::AfterConstruction(TForm* form)
+{
+    form->DoCreate();
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_) return;
+    mainForm_->Show();
+    QApplication::exec();
+}
+
+void TApplication::DestroyForms()
+{
+    while (!forms_.empty()) {
+        TForm* form = forms_.back();
+        forms_.pop_back();
+        delete form;
+    }
+    mainForm_ = nullptr;
+}
+
+std::string TApplication::ErrorBoxText(const std::string& message)
+{
+    return LastCharacter(message) > U'.' ? message + "." : message;
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    const std::string text = ErrorBoxText(e.what());
+    if (messageBoxHandler_) {
+        messageBoxHandler_(Title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title), QString::fromStdString(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}

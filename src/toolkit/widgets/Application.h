@@ -1,0 +1,71 @@
+#pragma once
+// The application object: owns the Qt application, the forms it creates, the standard error
+// box, and the seam through which tests answer message boxes.
+#include "Classes.h"
+
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+class QApplication;
+class TForm;
+
+class TApplication : public TObject {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Starts the window system: the Qt application, the font substitutes, the screen depth.
+    void Initialize();
+    std::string Title;
+
+    // Creates a form owned by the application. The reference is set before the form's
+    // constructor runs, so code running during construction and creation may use it. The
+    // first form created is the main form; the creation event runs once it is constructed.
+    template <class T>
+    void CreateForm(T*& reference);
+
+    TForm* MainForm() const { return mainForm_; }
+    // Shows the main form and runs the message loop until the main form closes.
+    void Run();
+    // Frees every form, newest first.
+    void DestroyForms();
+
+    // The standard error box: caption Title, error icon, OK button, the message with "."
+    // appended when its last character sorts after ".".
+    void ShowException(const std::exception& e);
+    static std::string ErrorBoxText(const std::string& message);
+
+    // Seam: when set, message boxes go here instead of to the screen.
+    using MessageBoxHandler = std::function<void(const std::string& caption, const std::string& text)>;
+    void SetMessageBoxHandler(MessageBoxHandler handler) { messageBoxHandler_ = std::move(handler); }
+
+private:
+    void AdoptForm(TForm* form);
+    void AfterConstruction(TForm* form);
+
+    std::unique_ptr<QApplication> qt_;
+    std::vector<TForm*> forms_;
+    TForm* mainForm_ = nullptr;
+    MessageBoxHandler messageBoxHandler_;
+};
+
+extern TApplication* Application;
+
+template <class T>
+void TApplication::CreateForm(T*& reference)
+{
+    void* memory = ::operator new(sizeof(T));
+    reference = static_cast<T*>(memory);
+    try {
+        new (memory) T(this);
+    } catch (...) {
+        ::operator delete(memory);
+        reference = nullptr;
+        throw;
+    }
+    AdoptForm(reference);
+    AfterConstruction(reference);
+}

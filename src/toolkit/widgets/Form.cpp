@@ -1,0 +1,246 @@
+#include "Form.h"
+
+#include "Application.h"
+#include "Control.h"
+#include "Desktop.h"
+#include "FormWidget.h"
+#include "Guard.h"
+#include "QtConvert.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScreen>
+
+#include <algorithm>
+
+TForm::TForm(TObject* /*owner*/) : widget_(new FormWidget(*this))
+{
+    widget_->setAttribute(Qt::WA_DeleteOnClose, false);
+    widget_->setAutoFillBackground(true);
+    SetColor(color_);
+}
+
+TForm::~TForm()
+{
+    controls_.clear();
+    delete widget_;
+}
+
+QWidget* TForm::ClientWidget() const { return widget_; }
+
+void TForm::AlignBottom(TControl* control)
+{
+    bottomAligned_.push_back(control);
+    ClientResized();
+}
+
+int TForm::Left() const { return widget_->pos().x(); }
+int TForm::Top() const { return widget_->pos().y(); }
+int TForm::ClientWidth() const { return widget_->width(); }
+int TForm::ClientHeight() const { return widget_->height(); }
+
+TPoint TForm::MinimumSize()
+{
+    MINMAXINFO info{};
+    TMessage message{WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info), 0};
+    Dispatch(message);
+    return info.ptMinTrackSize;
+}
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    const TPoint minimum = MinimumSize();
+    width = std::max(width, minimum.X);
+    height = std::max(height, minimum.Y);
+    widget_->setMinimumSize(std::max(minimum.X - kFrameWidth, 0), std::max(minimum.Y - kFrameHeight, 0));
+    widget_->move(left, top);
+    widget_->resize(std::max(width - kFrameWidth, 0), std::max(height - kFrameHeight, 0));
+    ClientResized();
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    SetBounds(Left(), Top(), width + kFrameWidth, height + kFrameHeight);
+}
+
+void TForm::ClientResized()
+{
+    if (ClientWidth() == lastResizeWidth_ && ClientHeight() == lastResizeHeight_) return;
+    lastResizeWidth_ = ClientWidth();
+    lastResizeHeight_ = ClientHeight();
+    for (TControl* control : bottomAligned_)
+        control->SetBounds(0, ClientHeight() - control->Height(), ClientWidth(), control->Height());
+    if (OnResize) OnResize(this);
+}
+
+void TForm::SetCaption(const std::string& caption) { widget_->setWindowTitle(ToQString(caption)); }
+
+void TForm::SetColor(TColor color)
+{
+    color_ = color;
+    QPalette palette = widget_->palette();
+    palette.setColor(QPalette::Window, ToQColor(color));
+    widget_->setPalette(palette);
+}
+
+void TForm::SetFont(const TFont& font)
+{
+    font.ApplyTo(*widget_);
+    SetColor(color_);
+}
+
+void TForm::SetBorderStyle(TBorderStyle style)
+{
+    if (style == TBorderStyle::bsDialog) {
+        widget_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        widget_->setFixedSize(widget_->size());
+    } else {
+        widget_->setWindowFlags(Qt::Window);
+    }
+}
+
+uintptr_t TForm::Handle()
+{
+    const TPoint minimum = MinimumSize();
+    widget_->setMinimumSize(std::max(minimum.X - kFrameWidth, 0), std::max(minimum.Y - kFrameHeight, 0));
+    return widget_->winId();
+}
+
+TPoint TForm::ClientToScreen(TPoint point) const
+{
+    const QPoint p = widget_->mapToGlobal(QPoint(point.X, point.Y));
+    return {p.x(), p.y()};
+}
+
+void TForm::PlaceOnFirstShow()
+{
+    if (position_ != TPosition::poScreenCenter) return;
+    position_ = TPosition::poDesigned;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    SetBounds(std::max((area.width() - Width()) / 2, 0), std::max((area.height() - Height()) / 2, 0),
+              Width(), Height());
+}
+
+void TForm::Show()
+{
+    Handle();
+    PlaceOnFirstShow();
+    widget_->show();
+    widget_->raise();
+    widget_->activateWindow();
+}
+
+void TForm::Hide() { widget_->hide(); }
+bool TForm::Showing() const { return widget_->isVisible(); }
+
+void TForm::Close()
+{
+    if (modalLoop_) {
+        SetModalResult(modalResult_ == mrNone ? mrCancel : modalResult_);
+        return;
+    }
+    if (CloseQuery()) {
+        widget_->hide();
+        if (Application->MainForm() == this) QCoreApplication::quit();
+    }
+}
+
+bool TForm::CloseQuery()
+{
+    TCloseAction action = TCloseAction::caHide;
+    if (!OnClose) return true;
+    bool completed = false;
+    RunGuarded([&] {
+        OnClose(this, action);
+        completed = true;
+    });
+    return completed && action != TCloseAction::caNone;
+}
+
+int TForm::ShowModal()
+{
+    if (ModalSeam) return ModalSeam(*this);
+    modalResult_ = mrNone;
+    widget_->setWindowModality(Qt::ApplicationModal);
+    Show();
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    loop.exec();
+    modalLoop_ = nullptr;
+    widget_->hide();
+    return modalResult_;
+}
+
+void TForm::SetModalResult(int result)
+{
+    modalResult_ = result;
+    if (modalLoop_ && result != mrNone) modalLoop_->quit();
+}
+
+void TForm::PressDefaultButton()
+{
+    if (defaultButton_) defaultButton_();
+}
+
+void TForm::Dispatch(TMessage& /*message*/) {}
+
+void TForm::DoCreate()
+{
+    if (OnCreate) RunGuarded([this] { OnCreate(this); });
+}
+
+void TForm::AcceptDrops(bool accept) { widget_->setAcceptDrops(accept); }
+
+void TForm::DropFiles(std::vector<std::string> names)
+{
+    TMessage message{WM_DROPFILES, reinterpret_cast<uintptr_t>(new TDropFiles{std::move(names)}), 0, 0};
+    RunGuarded([&] { Dispatch(message); });
+}
+
+void FormWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    RunGuarded([this] { form_.ClientResized(); });
+}
+
+void FormWidget::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    form_.Close();
+}
+
+void FormWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        RunGuarded([this] { form_.PressDefaultButton(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+static std::vector<std::string> LocalFiles(const QMimeData* mime)
+{
+    std::vector<std::string> names;
+    if (!mime || !mime->hasUrls()) return names;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
+    return names;
+}
+
+void FormWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void FormWidget::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> names = LocalFiles(event->mimeData());
+    if (names.empty()) return;
+    event->acceptProposedAction();
+    form_.DropFiles(std::move(names));
+}

@@ -1,0 +1,126 @@
+#pragma once
+// A top-level window built from a stored layout, with the classic form's events, modal
+// showing and an overridable message dispatcher.
+//
+// Geometry: the outer size is the client size plus kFrameWidth x kFrameHeight, whatever frame
+// the desktop draws, and Left/Top are the frame's place; the layouts were drawn that way.
+#include "Classes.h"
+#include "Fonts.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QEventLoop;
+class QWidget;
+class FormWidget;
+class TControl;
+
+class TForm : public TObject {
+public:
+    static constexpr int kFrameWidth = 8;
+    static constexpr int kFrameHeight = 27;
+
+    enum class TBorderStyle { bsSizeable, bsDialog };
+    enum class TPosition { poDesigned, poScreenCenter };
+
+    explicit TForm(TObject* owner);
+    ~TForm() override;
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    // Creates a control owned by this form, inside `parent` (the form's client area when null).
+    template <class C, class... Args>
+    C* AddControl(QWidget* parent, Args&&... args)
+    {
+        auto control = std::make_unique<C>(parent ? parent : ClientWidget(), std::forward<Args>(args)...);
+        C* raw = control.get();
+        controls_.push_back(std::move(control));
+        return raw;
+    }
+    // Creates a component without a place (a dialog) owned by this form.
+    template <class C>
+    C* AddComponent()
+    {
+        auto component = std::make_unique<C>();
+        C* raw = component.get();
+        components_.push_back(std::move(component));
+        return raw;
+    }
+    // Keeps the control along the bottom edge, full client width (the status bar's alignment).
+    void AlignBottom(TControl* control);
+
+    int Left() const;
+    int Top() const;
+    int Width() const { return ClientWidth() + kFrameWidth; }
+    int Height() const { return ClientHeight() + kFrameHeight; }
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+    void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+    void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+    void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+    // Moves and sizes the window at once (also while hidden); a change of size runs OnResize
+    // before this returns. The size never goes below the minimum tracking size.
+    void SetBounds(int left, int top, int width, int height);
+    void SetClientSize(int width, int height);
+
+    void SetCaption(const std::string& caption);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    void SetFont(const TFont& font);
+    void SetBorderStyle(TBorderStyle style);
+    void SetPosition(TPosition position) { position_ = position; }
+
+    // The native window, created on first use.
+    uintptr_t Handle();
+    TPoint ClientToScreen(TPoint point) const;
+
+    void Show();
+    void Hide();
+    bool Showing() const;
+    // Closes as the user would: OnClose decides; a modal form ends its modal state.
+    void Close();
+    int ShowModal();
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result);
+    // The button that Enter presses.
+    void SetDefaultButton(std::function<void()> press) { defaultButton_ = std::move(press); }
+
+    // Seam: when set, ShowModal asks this instead of running a modal loop (tests answer it).
+    static inline std::function<int(TForm&)> ModalSeam;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnResize;
+    TCloseEvent OnClose;
+
+    // The message map. The default handles nothing (the desktop's default handling).
+    virtual void Dispatch(TMessage& message);
+
+    // Runs the creation event (the application calls this once construction is complete).
+    void DoCreate();
+    void AcceptDrops(bool accept);
+
+    QWidget* ClientWidget() const;
+
+private:
+    friend class FormWidget;
+    TPoint MinimumSize();
+    void ClientResized();
+    bool CloseQuery();  // false: the close is abandoned
+    void DropFiles(std::vector<std::string> names);
+    void PlaceOnFirstShow();
+    void PressDefaultButton();
+
+    FormWidget* widget_;
+    std::vector<std::unique_ptr<TControl>> controls_;
+    std::vector<std::unique_ptr<TObject>> components_;
+    std::vector<TControl*> bottomAligned_;
+    TColor color_ = clBtnFace;
+    TPosition position_ = TPosition::poDesigned;
+    int lastResizeWidth_ = -1, lastResizeHeight_ = -1;
+    int modalResult_ = mrNone;
+    QEventLoop* modalLoop_ = nullptr;
+    std::function<void()> defaultButton_;
+};

@@ -1,0 +1,8 @@
+#pragma once
+// An empty status strip with a size grip, kept along the bottom of its form.
+#include "Control.h"
+
+class TStatusBar : public TControl {
+public:
+    explicit TStatusBar(QWidget* parent);
+};
