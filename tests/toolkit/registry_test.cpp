@@ -267,6 +267,19 @@ TEST_F(RegistryTest, StoreThatCannotBeReachedRefusesTheKey)
     }
 }
 
+TEST_F(RegistryTest, ReadOnlyStoreFileIsReadButNotWritten)
+{
+    const std::string before = "REGEDIT4\n\n" + kSection + "\"Top\"=dword:00000001\n\n";
+    Store(before);
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    EXPECT_EQ(reg.ReadInteger("Top"), 1);
+    EXPECT_EQ(WriteFailure(reg, "Top"), "'Top' の設定に失敗しました");
+    EXPECT_EQ(Load(File()), before);
+    EXPECT_EQ(Entries(), std::set<std::string>{"Tintara.reg"});
+}
+
 // A file size limit makes the replacement fail part way, for root as for anyone.
 TEST_F(RegistryTest, RefusedWriteLeavesTheOldFileAndNoTemporary)
 {

@@ -1,14 +1,15 @@
 #include "Registry.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <span>
 
 #include "Exception.h"
+#include "FileIO.h"
 #include "Format.h"
 #include "Messages.h"
 
@@ -42,33 +43,22 @@ std::string ConfigFolder()
     return std::string(home) + "/.config";
 }
 
-bool ReadWhole(const std::string& path, std::string& text, int& error)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    char buf[8192];
-    ssize_t n;
-    text.clear();
-    while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            text.append(buf, size_t(n));
-    error = n < 0 ? errno : 0;
-    close(fd);
-    return n == 0;
-}
-
 StoreFile LoadStore(const std::string& path)
 {
     StoreFile file;
-    std::string text;
-    int error = 0;
-    if (!ReadWhole(path, text, error)) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
         // A missing folder or file, or a file where a folder should be, is an empty store.
-        const bool missing = error == ENOENT || error == ENOTDIR;
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
         file.state = missing ? StoreFile::State::Missing : StoreFile::State::Unreadable;
+        return file;
+    }
+    std::string text;
+    try {
+        const std::vector<uint8_t> bytes = ReadFileBytes(path);
+        text.assign(bytes.begin(), bytes.end());
+    } catch (const Exception&) {
+        file.state = StoreFile::State::Unreadable;
         return file;
     }
     if (auto doc = ParseRegistryText(text)) {
@@ -95,41 +85,15 @@ bool MakeFolders(const std::string& folder)
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno != EINTR)
-            return false;
-        done += n > 0 ? size_t(n) : 0;
-    }
-    return true;
-}
-
-// Replaces the file so that it is always either the old or the new text: the text goes to a
-// temporary file in the same folder, is flushed to disk and renamed over the old one, whose
-// permissions it takes.
+// Replaces the file so that it always holds either the old or the new text.
 bool ReplaceFile(const std::string& path, const std::string& text)
 {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    struct stat old;
-    bool ok = (stat(path.c_str(), &old) != 0 || fchmod(fd, old.st_mode & 07777) == 0) &&
-              WriteAll(fd, text) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
+    try {
+        WriteFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        return true;
+    } catch (const Exception&) {
         return false;
     }
-    const std::string folder = path.substr(0, path.rfind('/') + 1);
-    if (const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        fsync(dirFd);  // makes the rename itself durable; the file is complete either way
-        close(dirFd);
-    }
-    return true;
 }
 
 bool SaveStore(const std::string& path, const StoreFile& file)

@@ -10,16 +10,12 @@ constexpr size_t kHexLineWidth = 76;  // regedit's wrapping of long hex values
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
 bool EqualNoCase(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 std::optional<unsigned> HexDigit(char c)
@@ -203,10 +199,8 @@ std::string HexByte(unsigned v)
 // hex:… or hex(n):…, wrapped as regedit wraps long values.
 std::string FormatHex(const std::string& start, const RegValue& v, const std::string& newline)
 {
-    char prefix[24];
-    if (v.type == REG_BINARY)
-        std::snprintf(prefix, sizeof prefix, "hex:");
-    else
+    char prefix[24] = "hex:";
+    if (v.type != REG_BINARY)
         std::snprintf(prefix, sizeof prefix, "hex(%x):", unsigned(v.type));
     std::string out = start + prefix;
     size_t column = out.size();
