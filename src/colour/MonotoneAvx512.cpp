@@ -80,6 +80,7 @@ constexpr std::array<ByteIndex, 4> kRedIndex = {GroupIndex(0, true), GroupIndex(
 constexpr std::array<ByteIndex, 3> kInterleaveIndex = {InterleaveIndex(0), InterleaveIndex(1),
                                                        InterleaveIndex(2)};
 constexpr std::array<__mmask64, 3> kRedOutput = {RedOutputBytes(0), RedOutputBytes(1), RedOutputBytes(2)};
+constexpr std::array<ByteIndex, 3> kPlaneIndex = {PlaneIndex(0), PlaneIndex(1), PlaneIndex(2)};
 
 TARGET_AVX512 __m512i Load(const ByteIndex& index)
 {
@@ -93,7 +94,7 @@ struct Plane {
 
 TARGET_AVX512 void SplitTable(const TintTable& table, int channelByte, Plane& plane)
 {
-    const __m512i index = Load(PlaneIndex(channelByte));
+    const __m512i index = Load(kPlaneIndex[channelByte]);
     for (int q = 0; q < 4; ++q) {
         const uint32_t* entries = table.data() + 64 * q;
         const __m512i low = _mm512_permutex2var_epi8(_mm512_loadu_si512(entries), index,
