@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "Format.h"
+#include "HugePages.h"
 #include "Messages.h"
 
 #include <fcntl.h>
@@ -109,7 +110,10 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path)
     struct stat info;
     if (path.find('\0') != std::string::npos || fd.Get() < 0 || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw EFOpenError(Format(Msg::FOpenError, {path}));
-    std::vector<uint8_t> bytes(size_t(info.st_size));
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(info.st_size));
+    AdviseHugePages(bytes.data(), bytes.capacity());
+    bytes.resize(size_t(info.st_size));
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = read(fd.Get(), bytes.data() + done, bytes.size() - done);

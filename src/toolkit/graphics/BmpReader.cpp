@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "Format.h"
+#include "LittleEndian.h"
 #include "Messages.h"
 #include "Screen.h"
 
@@ -29,33 +30,29 @@ void Need(Bytes bytes, uint64_t at, uint64_t count)
         ThrowShort();
 }
 
-uint16_t U16(Bytes b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-uint32_t U32(Bytes b, size_t at) { return uint32_t(U16(b, at)) | uint32_t(U16(b, at + 2)) << 16; }
-int32_t I32(Bytes b, size_t at) { return static_cast<int32_t>(U32(b, at)); }
-
 void ParseCoreHeader(Bytes b, BmpInfo& info)
 {
     constexpr size_t h = FileHeaderSize;
-    info.width = U16(b, h + 4);
-    info.height = U16(b, h + 6);
-    if (U16(b, h + 8) != 1)
+    info.width = ReadU16(b, h + 4);
+    info.height = ReadU16(b, h + 6);
+    if (ReadU16(b, h + 8) != 1)
         ThrowInvalid();
-    info.bitsPerPixel = U16(b, h + 10);
+    info.bitsPerPixel = ReadU16(b, h + 10);
 }
 
 void ParseInfoHeader(Bytes b, BmpInfo& info)
 {
     constexpr size_t h = FileHeaderSize;
-    info.width = I32(b, h + 4);
-    info.height = I32(b, h + 8);
-    if (U16(b, h + 12) != 1)
+    info.width = ReadI32(b, h + 4);
+    info.height = ReadI32(b, h + 8);
+    if (ReadU16(b, h + 12) != 1)
         ThrowInvalid();
-    info.bitsPerPixel = U16(b, h + 14);
-    info.compression = U32(b, h + 16);
-    info.xPelsPerMeter = I32(b, h + 24);
-    info.yPelsPerMeter = I32(b, h + 28);
-    info.clrUsed = U32(b, h + 32);
-    info.clrImportant = U32(b, h + 36);
+    info.bitsPerPixel = ReadU16(b, h + 14);
+    info.compression = ReadU32(b, h + 16);
+    info.xPelsPerMeter = ReadI32(b, h + 24);
+    info.yPelsPerMeter = ReadI32(b, h + 28);
+    info.clrUsed = ReadU32(b, h + 32);
+    info.clrImportant = ReadU32(b, h + 36);
 }
 
 // Bit-field masks follow a 40-byte header and sit inside the longer ones.
@@ -69,7 +66,7 @@ size_t ParseMasks(Bytes b, BmpInfo& info, size_t offset)
         at = offset;
         offset += MaskBytes;
     }
-    info.masks = {U32(b, at), U32(b, at + 4), U32(b, at + 8)};
+    info.masks = {ReadU32(b, at), ReadU32(b, at + 4), ReadU32(b, at + 8)};
     return offset;
 }
 
@@ -221,9 +218,9 @@ BmpInfo ParseBmpInfo(Bytes bytes)
     if (bytes[0] != 'B' || bytes[1] != 'M')
         ThrowInvalid();
     BmpInfo info;
-    info.pixelOffset = U32(bytes, 10);
+    info.pixelOffset = ReadU32(bytes, 10);
     Need(bytes, FileHeaderSize, 4);
-    info.headerSize = U32(bytes, FileHeaderSize);
+    info.headerSize = ReadU32(bytes, FileHeaderSize);
     if (info.headerSize != CoreHeaderSize && info.headerSize < InfoHeaderSize)
         ThrowInvalid();
     Need(bytes, FileHeaderSize, info.headerSize);

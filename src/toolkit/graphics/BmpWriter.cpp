@@ -1,5 +1,7 @@
 #include "BmpWriter.h"
 
+#include "HugePages.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -133,6 +135,7 @@ std::vector<uint8_t> WriteBmp(const TBitmap& bitmap)
         return bytes;
     const Layout layout = LayoutOf(bitmap);
     bytes.reserve(size_t(layout.pixelOffset) + layout.pixelBytes);
+    AdviseHugePages(bytes.data(), bytes.capacity());
     LittleEndian out(bytes);
     PutFileHeader(out, layout);
     if (layout.core)
