@@ -293,9 +293,8 @@ std::optional<RegDocument> ParseRegistryText(const std::string& text)
     const std::vector<std::string> lines = SplitLines(text);
     if (Trim(Content(lines[0])) != kHeader)
         return std::nullopt;
-    RegDocument doc;
-    doc.newline = lines[0].ends_with("\r\n") ? "\r\n" : "\n";
-    doc.lines.push_back({RegLine::Kind::Other, lines[0], {}, {}, {}});
+    RegDocument doc{{{RegLine::Kind::Other, lines[0], {}, {}, {}}},
+                    std::string(lines[0].ends_with("\r\n") ? "\r\n" : "\n")};
     std::string key;
     bool inKey = false;
     for (size_t i = 1; i < lines.size();) {
