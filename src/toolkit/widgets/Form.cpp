@@ -25,7 +25,8 @@ TForm::TForm(TObject* /*owner*/) : widget_(new FormWidget(*this))
 
 TForm::~TForm()
 {
-    controls_.clear();
+    // Newest first, so a control inside a panel goes before the panel that holds its widget.
+    while (!controls_.empty()) controls_.pop_back();
     delete widget_;
 }
 
@@ -104,9 +105,14 @@ void TForm::SetBorderStyle(TBorderStyle style)
 
 uintptr_t TForm::Handle()
 {
+    if (widget_->testAttribute(Qt::WA_WState_Created)) return widget_->winId();
+    // Creating the window sizes it, which runs the resize event once.
     const TPoint minimum = MinimumSize();
     widget_->setMinimumSize(std::max(minimum.X - kFrameWidth, 0), std::max(minimum.Y - kFrameHeight, 0));
-    return widget_->winId();
+    const uintptr_t handle = widget_->winId();
+    lastResizeWidth_ = lastResizeHeight_ = -1;
+    ClientResized();
+    return handle;
 }
 
 TPoint TForm::ClientToScreen(TPoint point) const

@@ -1,0 +1,73 @@
+# Shared steps of the end-to-end tests: a private X server, the real program with its own
+# settings folder, and the window as xdotool and ImageMagick see it.
+#   source lib.sh; e2e_start /path/to/tintara; ...; e2e_pass
+set -euo pipefail
+
+E2E_TMP=$(mktemp -d)
+export XDG_CONFIG_HOME="$E2E_TMP/config"
+export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+
+e2e_cleanup() {
+  [ -n "${E2E_APP_PID:-}" ] && kill "$E2E_APP_PID" 2>/dev/null || true
+  [ -n "${E2E_X_PID:-}" ] && kill "$E2E_X_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts Xvfb on a free display number.
+e2e_start_x() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    E2E_X_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+    kill "$E2E_X_PID" 2>/dev/null || true
+  done
+  e2e_fail "no X server could be started"
+}
+
+# Waits until a window with the given exact title is mapped; prints its id.
+e2e_wait_window() {
+  local title=$1 id
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  e2e_fail "no window titled '$title'"
+}
+
+# Starts the program (the X server first, when none is running yet) and waits for its window.
+e2e_start() {
+  [ -n "${E2E_X_PID:-}" ] || e2e_start_x
+  "$1" >"$E2E_TMP/app.log" 2>&1 &
+  E2E_APP_PID=$!
+  E2E_WINDOW=$(e2e_wait_window Tintara)
+}
+
+# Prints "width height" of a window.
+e2e_size() {
+  xdotool getwindowgeometry --shell "$1" | awk -F= '/^WIDTH/{w=$2} /^HEIGHT/{h=$2} END{print w, h}'
+}
+
+# Prints "x y" of a window's top-left corner on the screen.
+e2e_position() {
+  xdotool getwindowgeometry --shell "$1" | awk -F= '/^X/{x=$2} /^Y/{y=$2} END{print x, y}'
+}
+
+# Prints the colour of a screen pixel as "r,g,b".
+e2e_pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
+}
+
+e2e_screenshot() { import -window root "$1"; }
+
+e2e_pass() { echo "PASS: $(basename "$0")"; }
