@@ -107,6 +107,11 @@ bool TBitmap::SharesPixelsWith(const TBitmap& other) const
     return pixels_ != nullptr && pixels_ == other.pixels_;
 }
 
+uint64_t TBitmap::PixelsId() const
+{
+    return pixels_ ? pixels_->Id() : 0;
+}
+
 void TBitmap::SetBitsPerPixel(int bits)
 {
     if (bits == bitsPerPixel_)

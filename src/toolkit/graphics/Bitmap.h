@@ -79,6 +79,10 @@ public:
     void RewriteRows(const std::function<void(const uint8_t* source, uint8_t* destination)>& fn);
     // True when this bitmap and the other hold the very same row memory.
     bool SharesPixelsWith(const TBitmap& other) const;
+    // Identifies the row memory: equal ids mean the same rows, and no later rows ever get an
+    // id used before (0 when there are none). Lets a viewer key a cache without keeping the
+    // rows alive.
+    uint64_t PixelsId() const;
 
     const std::vector<TRGBQuad>& Palette() const { return palette_; }
     void SetPalette(std::vector<TRGBQuad> palette) { palette_ = std::move(palette); }

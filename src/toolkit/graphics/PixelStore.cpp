@@ -6,6 +6,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,6 +40,8 @@ uint8_t* MapAligned(size_t size)
 
 PixelStore::PixelStore(size_t size) : size_(size)
 {
+    static std::atomic<uint64_t> lastId{0};
+    id_ = ++lastId;
     if (size >= HugePage) {
         mappedSize_ = (size + HugePage - 1) / HugePage * HugePage;
         data_ = MapAligned(mappedSize_);

@@ -17,6 +17,8 @@ public:
     uint8_t* Data() { return data_; }
     const uint8_t* Data() const { return data_; }
     size_t Size() const { return size_; }
+    // Unique for the life of the program, unlike the address, which a later store can reuse.
+    uint64_t Id() const { return id_; }
     // A new store holding a copy of these bytes.
     std::shared_ptr<PixelStore> Clone() const;
 
@@ -24,4 +26,5 @@ private:
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
     size_t mappedSize_ = 0;  // non-zero when data_ is a mapping of its own
+    uint64_t id_ = 0;
 };
