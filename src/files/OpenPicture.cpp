@@ -4,14 +4,18 @@
 #include "SysUtils.h"
 #include "UnitMain.h"
 
+namespace {
+// An empty preview (both sides 0) enables nothing and is not fitted.
+bool IsEmpty(const TBitmap& preview) { return preview.Width() == 0 && preview.Height() == 0; }
+}  // namespace
+
 void TFormMain::SpeedButtonOpenClick(TObject* /*Sender*/)
 {
     if (!OpenPictureDialog->Execute()) return;
     if (!FileExists(OpenPictureDialog->FileName)) return;
     ImageSrc->Picture().LoadFromFile(OpenPictureDialog->FileName);
     ImagePicture->Picture().Assign(ImageSrc->Picture());
-    const TBitmap& preview = ImagePicture->Picture().Bitmap();
-    if (preview.Width() == 0 && preview.Height() == 0) return;
+    if (IsEmpty(ImagePicture->Picture().Bitmap())) return;
     SpeedButtonSave->SetEnabled(true);
     SpeedButtonChange->SetEnabled(true);
     SpeedButtonReLoad->SetEnabled(true);
@@ -28,8 +32,7 @@ void TFormMain::WMDropFiles(TMessage Message)
             OpenPictureDialog->FileName = name;
             ImageSrc->Picture().LoadFromFile(name);
             ImagePicture->Picture().Assign(ImageSrc->Picture());
-            const TBitmap& preview = ImagePicture->Picture().Bitmap();
-            if (preview.Width() != 0 || preview.Height() != 0) {
+            if (!IsEmpty(ImagePicture->Picture().Bitmap())) {
                 SpeedButtonSave->SetEnabled(true);
                 SpeedButtonChange->SetEnabled(true);
                 SpeedButtonReLoad->SetEnabled(true);

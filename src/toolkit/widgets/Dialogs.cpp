@@ -1,12 +1,17 @@
 #include "Dialogs.h"
 
+#include "PicturePreview.h"
 #include "QtConvert.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 
 namespace {
-// "text|patterns|…" as Qt's name filters: "text (patterns separated by blanks)".
+// "text|patterns|…" as Qt's name filters. Qt reads the patterns from the last parenthesised,
+// blank-separated group, which it hides (HideNameFilterDetails), so the list shows each text
+// exactly as written: "text (a;b)" becomes "text (a;b) (a b)", shown as "text (a;b)".
 QStringList NameFilters(const std::string& filter)
 {
     const QStringList parts = ToQString(filter).split('|');
@@ -15,23 +20,36 @@ QStringList NameFilters(const std::string& filter)
         filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
     return filters;
 }
+
+// The preview pane goes beside the file list, which spans the middle row of Qt's dialog grid.
+void AddPreview(QFileDialog& dialog)
+{
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid) return;
+    auto* preview = new PicturePreview(&dialog);
+    grid->addWidget(preview, 1, grid->columnCount(), Qt::AlignTop);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::ShowFile);
+}
 }  // namespace
 
 bool TPictureDialog::Execute()
 {
     if (ExecuteSeam) return ExecuteSeam(*this);
     QFileDialog dialog(QApplication::activeWindow());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
+                      QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(mode_ == Mode::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // Extensions match in any case, as the readers choose the kind: PHOTO.JPG is a JPEG file.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     const QStringList filters = NameFilters(Filter);
     dialog.setNameFilters(filters);
     if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
-    if (!InitialDir.empty()) dialog.setDirectory(ToQString(InitialDir));
-    if (!FileName.empty()) dialog.selectFile(ToQString(FileName));
+    if (!InitialDir.empty()) dialog.setDirectory(QFile::decodeName(InitialDir.c_str()));
+    if (!FileName.empty()) dialog.selectFile(QFile::decodeName(FileName.c_str()));
+    AddPreview(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    FileName = ToStdString(dialog.selectedFiles().first());
+    FileName = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
     FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return true;
 }

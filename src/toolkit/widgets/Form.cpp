@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -234,7 +235,7 @@ static std::vector<std::string> LocalFiles(const QMimeData* mime)
     std::vector<std::string> names;
     if (!mime || !mime->hasUrls()) return names;
     for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
+        if (url.isLocalFile()) names.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
     return names;
 }
 

@@ -66,6 +66,12 @@ const TBitmap* ShownBitmap(const TPicture& picture)
 
 TImage::TImage(QWidget* parent) : TControl(parent, new ImageWidget(*this), Kind::Graphic) {}
 
+TPicture& TImage::Picture()
+{
+    Invalidate();
+    return picture_;
+}
+
 void TImage::SetStretch(bool stretch)
 {
     stretch_ = stretch;
@@ -75,8 +81,14 @@ void TImage::SetStretch(bool stretch)
 void TImage::Repaint()
 {
     scaled_ = QImage();
-    scaledPixels_ = nullptr;
+    scaledKey_ = {};
     TControl::Repaint();
+}
+
+TImage::ScaledKey TImage::KeyOf(const TBitmap& bitmap, QSize target)
+{
+    return {bitmap.PixelsId(), bitmap.Width(), bitmap.Height(), bitmap.BitsPerPixel(),
+            bitmap.Palette(),  bitmap.Header(), target};
 }
 
 QImage TImage::Rendered()
@@ -84,13 +96,13 @@ QImage TImage::Rendered()
     const TBitmap* bitmap = ShownBitmap(picture_);
     if (!bitmap || bitmap->Empty()) return {};
     if (!stretch_) return ToQImage(*bitmap);
-    const QSize target = Widget()->size();
-    const QSize source(bitmap->Width(), bitmap->Height());
-    if (scaled_.isNull() || scaled_.size() != target || scaledPixels_ != bitmap->ScanLine(0) ||
-        scaledFrom_ != source) {
-        scaled_ = ToQImage(*bitmap).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        scaledPixels_ = bitmap->ScanLine(0);
-        scaledFrom_ = source;
+    ScaledKey key = KeyOf(*bitmap, Widget()->size());
+    if (scaled_.isNull() || key != scaledKey_) {
+        // Drawn as 32-bit rows, the backing store's own format, so a repaint is a plain copy.
+        scaled_ = ToQImage(*bitmap)
+                      .scaled(key.target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_RGB32);
+        scaledKey_ = std::move(key);
     }
     return scaled_;
 }

@@ -1,17 +1,22 @@
 #pragma once
 // A picture control. With Stretch its bitmap is drawn scaled to the control's bounds with a
-// smooth filter; the scaled copy is kept for the current size, so a plain repaint never
-// rescales a large picture again. Repaint() redraws from the pixels (after they were written).
+// smooth filter; the scaled copy is kept for the current size and picture, so a plain repaint
+// never rescales a large picture again. The copy is keyed on the bitmap's pixel identity, size,
+// depth, palette and header, never on a reference to its rows (which would make the next write
+// copy them all). Rows written in place keep their identity: Repaint() redraws from them.
 #include "Control.h"
 #include "Picture.h"
 
 #include <QImage>
 
+#include <vector>
+
 class TImage : public TControl {
 public:
     explicit TImage(QWidget* parent);
 
-    TPicture& Picture() { return picture_; }
+    // The non-const form asks for a redraw: the caller may replace the picture.
+    TPicture& Picture();
     const TPicture& Picture() const { return picture_; }
     bool Stretch() const { return stretch_; }
     void SetStretch(bool stretch);
@@ -28,9 +33,19 @@ public:
     QImage Rendered();
 
 private:
+    // What the scaled copy was made from.
+    struct ScaledKey {
+        uint64_t pixels = 0;
+        int width = 0, height = 0, bits = 0;
+        std::vector<TRGBQuad> palette;
+        TBitmapHeader header;
+        QSize target;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    static ScaledKey KeyOf(const TBitmap& bitmap, QSize target);
+
     TPicture picture_;
     bool stretch_ = false;
     QImage scaled_;
-    const void* scaledPixels_ = nullptr;
-    QSize scaledFrom_;
+    ScaledKey scaledKey_;
 };
