@@ -12,8 +12,7 @@ TStaticText* Text(TFormAbout& f, const char* caption, int left, int top, const T
 {
     TStaticText* text = f.AddControl<TStaticText>(nullptr, caption);
     text->SetFont(font);
-    text->SetBounds(left, top, 0, 0);
-    text->AutoSize();
+    text->SetBounds(left, top, 0, 0);  // the text's own size
     return text;
 }
 }  // namespace

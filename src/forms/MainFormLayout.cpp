@@ -153,6 +153,7 @@ void ConnectHandlers(TFormMain& f)
 void LoadMainFormLayout(TFormMain& f)
 {
     f.SetCaption("Tintara");
+    f.SetIcon(FormPicture("icon.bmp"));
     f.SetFont(TFont{});
     f.SetBounds(204, 375, 600, 406);
     CreateControls(f);

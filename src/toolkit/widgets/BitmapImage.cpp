@@ -2,7 +2,7 @@
 
 #include "Bitmap.h"
 
-#include <QBitmap>
+#include <algorithm>
 
 namespace {
 QList<QRgb> ColourTable(const TBitmap& bitmap)
@@ -51,9 +51,14 @@ QImage ToQImage(const TBitmap& bitmap)
 
 QPixmap GlyphPixmap(const TBitmap& bitmap)
 {
-    const QImage image = ToQImage(bitmap).convertToFormat(QImage::Format_ARGB32);
-    QPixmap pixmap = QPixmap::fromImage(image);
-    if (!image.isNull())
-        pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskOutColor)));
-    return pixmap;
+    // Alpha rather than a QBitmap mask: a mask made from a colour comes out inverted or not
+    // depending on the mono image's colour table, while a cleared alpha is unambiguous.
+    QImage image = ToQImage(bitmap).convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) return {};
+    const QRgb clear = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::replace(row, row + image.width(), clear, QRgb(0));
+    }
+    return QPixmap::fromImage(image);
 }

@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "Application.h"
+#include "BitmapImage.h"
 #include "Control.h"
 #include "Desktop.h"
 #include "FormWidget.h"
@@ -11,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScreen>
@@ -79,6 +81,8 @@ void TForm::ClientResized()
 }
 
 void TForm::SetCaption(const std::string& caption) { widget_->setWindowTitle(ToQString(caption)); }
+
+void TForm::SetIcon(const TBitmap& picture) { widget_->setWindowIcon(QIcon(GlyphPixmap(picture))); }
 
 void TForm::SetColor(TColor color)
 {

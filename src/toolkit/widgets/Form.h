@@ -15,6 +15,7 @@
 class QEventLoop;
 class QWidget;
 class FormWidget;
+class TBitmap;
 class TControl;
 
 class TForm : public TObject {
@@ -67,6 +68,8 @@ public:
     void SetClientSize(int width, int height);
 
     void SetCaption(const std::string& caption);
+    // The window's icon, drawn from a glyph-style picture (its bottom-left colour is clear).
+    void SetIcon(const TBitmap& picture);
     TColor Color() const { return color_; }
     void SetColor(TColor color);
     void SetFont(const TFont& font);

@@ -10,7 +10,6 @@ TSpeedButton::TSpeedButton(QWidget* parent) : TControl(parent, new QToolButton, 
 {
     auto* button = static_cast<QToolButton*>(Widget());
     button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRaise(true);
     QObject::connect(button, &QToolButton::clicked, button, [this] { Click(); });
 }
 

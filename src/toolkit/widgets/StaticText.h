@@ -1,11 +1,8 @@
 #pragma once
-// A line of text with a window of its own that sizes itself to its text.
-#include "Control.h"
+// A line of text with a window of its own; it sizes itself to its text as a label does.
+#include "Label.h"
 
-class TStaticText : public TControl {
+class TStaticText : public TLabel {
 public:
-    TStaticText(QWidget* parent, const std::string& caption);
-    std::string Caption() const;
-    // Grows or shrinks to the text in the current font, keeping its top-left corner.
-    void AutoSize();
+    TStaticText(QWidget* parent, const std::string& caption) : TLabel(parent, caption, Kind::Windowed) {}
 };
