@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
@@ -50,7 +51,10 @@ protected:
         option.currentText.clear();
         option.currentIcon = QIcon();
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        const QRect face = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        // The face is one entry high, centred in the box between the style's frame and arrow.
+        QRect face = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        face.setTop((height() - box_.ItemHeight()) / 2);
+        face.setHeight(box_.ItemHeight());
         TComboBox::TOwnerDrawState state = TComboBox::odComboBoxEdit;
         if (hasFocus()) state |= TComboBox::odSelected | TComboBox::odFocused;
         box_.DrawEntry(painter, currentIndex(), ToTRect(face), state);
@@ -93,7 +97,7 @@ void TComboBox::DrawEntry(QPainter& painter, int index, const TRect& rect, TOwne
 {
     TCanvas canvas(painter);
     canvas.Font.Name = ToStdString(Widget()->font().family());
-    canvas.Font.Height = -Widget()->font().pixelSize();
+    canvas.Font.Height = -QFontInfo(Widget()->font()).pixelSize();
     const bool selected = state & odSelected;
     canvas.Brush.Color = selected ? clHighlight : clWindow;
     canvas.Font.Color = selected ? clHighlightText : clWindowText;

@@ -3,6 +3,7 @@
 #include "Guard.h"
 #include "QtConvert.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,10 +17,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override
     {
         QLineEdit::focusOutEvent(event);
-        // Only a move of the focus inside the window counts as leaving the box: a message
-        // box or another window taking the focus does not.
-        const auto reason = event->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+        // Only a move of the focus to another control of the same window counts as leaving
+        // the box: a message box, another window or a popup taking the focus does not. Qt
+        // names the new focus widget before it tells the old one.
+        const QWidget* next = QApplication::focusWidget();
+        if (!next || next == this || next->window() != window()) return;
         if (edit_.OnExit) RunGuarded([this] { edit_.OnExit(&edit_); });
     }
 

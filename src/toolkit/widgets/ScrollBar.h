@@ -3,9 +3,9 @@
 //  1. the value is clamped to Min..Max;
 //  2. if it equals the current position nothing else happens;
 //  3. otherwise it is stored and OnChange runs at once, before the setter returns.
-// User actions go through the same setter: arrows and arrow keys move by the line step,
-// trough clicks and page keys by the page step, Home and End go to Min and Max, and a dragged
-// thumb sets every position it passes, one at a time.
+// User actions go through the same setter: arrows and arrow keys move by 1, trough clicks and
+// page keys by 1, Home and End go to Min and Max, and a dragged thumb sets every position it
+// passes, one at a time. The wheel does nothing, as on the classic control.
 #include "Control.h"
 
 class QScrollBar;
