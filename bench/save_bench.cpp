@@ -1,0 +1,87 @@
+// The save button on a 24-megapixel 24-bit picture (6000 x 4000, a 72 MB file): the whole
+// SpeedButtonSaveClick of the real main window (dialog answered at once) replacing an existing
+// file, against writing the same number of bytes, already in memory, with plain write calls
+// over an existing file in the same folder and flushing them to the disk (fsync). Both run in
+// every iteration in alternating order. `ratio` compares wall time, which is what the flush
+// waits for; `cpu_ratio` compares processor time of this thread.
+#include "main_window_bench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+const std::string& Folder()
+{
+    static const std::string folder = bench::TempFolder();
+    return folder;
+}
+
+TFormMain& Window()
+{
+    static TFormMain& form = [] () -> TFormMain& {
+        TFormMain& f = bench::StartMainWindow(Folder());
+        bench::LoadNoisePicture(f);
+        return f;
+    }();
+    return form;
+}
+
+void PlainWrite(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    if (fd < 0 || done != bytes.size() || fsync(fd) != 0 || close(fd) != 0)
+        std::abort();
+}
+
+void BM_Save(benchmark::State& state)
+{
+    TFormMain& form = Window();
+    const std::string saved = Folder() + "/saved.bmp", plain = Folder() + "/plain.bmp";
+    TPictureDialog::ExecuteSeam = [&](TPictureDialog& dialog) {
+        dialog.FileName = saved;
+        return true;
+    };
+    const std::vector<uint8_t> bytes = form.ImagePicture->Picture().Bitmap().SaveToBytes();
+    PlainWrite(plain, bytes);
+    form.SpeedButtonSaveClick(nullptr);
+    if (std::filesystem::file_size(saved) != bytes.size())
+        std::abort();
+
+    bench::Timing reference, save;
+    const auto plainRun = [&] { PlainWrite(plain, bytes); };
+    const auto saveRun = [&] { form.SpeedButtonSaveClick(nullptr); };
+    bool plainFirst = true;
+    for (auto _ : state) {
+        const double before = save.wall;
+        if (plainFirst) reference.Add(plainRun);
+        save.Add(saveRun);
+        if (!plainFirst) reference.Add(plainRun);
+        plainFirst = !plainFirst;
+        state.SetIterationTime(save.wall - before);
+    }
+    const double n = double(state.iterations());
+    state.counters["write_ms"] = 1000 * reference.wall / n;
+    state.counters["save_ms"] = 1000 * save.wall / n;
+    state.counters["ratio"] = save.wall / reference.wall;
+    state.counters["cpu_ratio"] = save.thread / reference.thread;
+    TPictureDialog::ExecuteSeam = nullptr;
+    std::filesystem::remove_all(Folder());
+}
+
+}  // namespace
+
+BENCHMARK(BM_Save)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
