@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The settings survive a restart: start on an empty settings folder, move and resize the window,
+# type a tint into the edit boxes, close the window as a desktop would, start again and find
+# the same place, size and tint.
+#   settings_roundtrip.sh /path/to/tintara
+source "$(dirname "$0")/lib.sh"
+program=$1
+store="$XDG_CONFIG_HOME/Korvel/Tintara.reg"
+
+# There is no window manager under Xvfb to turn a close request into WM_DELETE_WINDOW, so a
+# small client sends it as one would (xdotool's windowclose destroys the window instead).
+cc -x c -o "$E2E_TMP/close-window" - -lX11 <<'EOF'
+#include <X11/Xlib.h>
+#include <stdlib.h>
+int main(int argc, char** argv)
+{
+    Display* display = argc == 2 ? XOpenDisplay(NULL) : NULL;
+    if (!display) return 1;
+    const Window window = strtoul(argv[1], NULL, 0);
+    XEvent event = {0};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+    return 0;
+}
+EOF
+
+# Closes the window and waits for the program to end; appends its exit status to exit_statuses.
+exit_statuses=()
+close_program() {
+  "$E2E_TMP/close-window" "$E2E_WINDOW" || e2e_fail "could not send the close request"
+  for _ in $(seq 100); do
+    kill -0 "$E2E_APP_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$E2E_APP_PID" 2>/dev/null && e2e_fail "the window did not close"
+  local status=0
+  wait "$E2E_APP_PID" || status=$?
+  E2E_APP_PID=
+  exit_statuses+=("$status")
+}
+
+# Waits until the window has the given place and size (X applies them asynchronously).
+wait_geometry() {
+  for _ in $(seq 50); do
+    [ "$(e2e_position "$E2E_WINDOW") $(e2e_size "$E2E_WINDOW")" = "$1" ] && return 0
+    sleep 0.1
+  done
+  e2e_fail "window at '$(e2e_position "$E2E_WINDOW") $(e2e_size "$E2E_WINDOW")', expected '$1'"
+}
+
+# Types a number into an edit box of the bottom row (client left `left`) and applies it.
+type_into_edit() {
+  local left=$1 text=$2 x y
+  read -r x y < <(e2e_position "$E2E_WINDOW")
+  # The edit boxes' tops are 43 pixels above the client area's bottom; they are 20 high.
+  xdotool mousemove $((x + left + 28)) $((y + client_height - 43 + 10)) click 1
+  sleep 0.2
+  xdotool key ctrl+a
+  xdotool type -- "$text"
+  xdotool key Return
+  sleep 0.3
+}
+
+# The colour plane with its markers and both scroll bars, and a pixel of the background.
+record_tint() {
+  local x y
+  read -r x y < <(e2e_position "$E2E_WINDOW")
+  import -window root -crop "395x$((client_height - 67 + 16))+$x+$y" "$1"
+  e2e_pixel $((x + 395)) $((y + 200))
+}
+
+client_width=700
+client_height=500
+
+e2e_start "$program"
+wait_geometry "204 375 592 379"
+[ -f "$store" ] || e2e_fail "the first start wrote no settings"
+
+xdotool windowmove "$E2E_WINDOW" 100 80
+xdotool windowsize "$E2E_WINDOW" "$client_width" "$client_height"
+wait_geometry "100 80 $client_width $client_height"
+type_into_edit 128 -22
+type_into_edit 312 16
+before=$(record_tint "$E2E_TMP/before.png")
+[ "$before" = "214,188,153" ] || e2e_fail "the tint (-22, 16) was not applied: background $before"
+close_program
+
+# Outer size = client size + 8 x 27; the tint stored as value + 128.
+for line in '"Top"=dword:00000050' '"Left"=dword:00000064' '"Height"=dword:0000020f' \
+            '"Width"=dword:000002c4' '"Cb"=dword:0000006a' '"Cr"=dword:00000090' '"Dir"=""'; do
+  grep -qxF "$line" "$store" || { cat "$store" >&2; e2e_fail "the store lacks $line"; }
+done
+
+e2e_start "$program"
+wait_geometry "100 80 $client_width $client_height"
+sleep 0.5
+after=$(record_tint "$E2E_TMP/after.png")
+e2e_screenshot "$E2E_TMP/restarted.png"
+[ "$after" = "$before" ] || e2e_fail "background $after after the restart, $before before"
+differing=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)
+[ "$differing" = "0" ] || e2e_fail "the colour plane, markers and bars differ in $differing pixels"
+close_program
+
+[ "${exit_statuses[*]}" = "0 0" ] ||
+  e2e_fail "the settings round trip worked, but the program ended with status ${exit_statuses[*]}"
+e2e_pass
