@@ -4,46 +4,9 @@
 # the same place, size and tint.
 #   settings_roundtrip.sh /path/to/tintara
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/settings_close.sh"
 program=$1
 store="$XDG_CONFIG_HOME/Korvel/Tintara.reg"
-
-# There is no window manager under Xvfb to turn a close request into WM_DELETE_WINDOW, so a
-# small client sends it as one would (xdotool's windowclose destroys the window instead).
-cc -x c -o "$E2E_TMP/close-window" - -lX11 <<'EOF'
-#include <X11/Xlib.h>
-#include <stdlib.h>
-int main(int argc, char** argv)
-{
-    Display* display = argc == 2 ? XOpenDisplay(NULL) : NULL;
-    if (!display) return 1;
-    const Window window = strtoul(argv[1], NULL, 0);
-    XEvent event = {0};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XCloseDisplay(display);
-    return 0;
-}
-EOF
-
-# Closes the window and waits for the program to end; appends its exit status to exit_statuses.
-exit_statuses=()
-close_program() {
-  "$E2E_TMP/close-window" "$E2E_WINDOW" || e2e_fail "could not send the close request"
-  for _ in $(seq 100); do
-    kill -0 "$E2E_APP_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$E2E_APP_PID" 2>/dev/null && e2e_fail "the window did not close"
-  local status=0
-  wait "$E2E_APP_PID" || status=$?
-  E2E_APP_PID=
-  exit_statuses+=("$status")
-}
 
 # Waits until the window has the given place and size (X applies them asynchronously).
 wait_geometry() {
@@ -101,12 +64,10 @@ e2e_start "$program"
 wait_geometry "100 80 $client_width $client_height"
 sleep 0.5
 after=$(record_tint "$E2E_TMP/after.png")
-e2e_screenshot "$E2E_TMP/restarted.png"
 [ "$after" = "$before" ] || e2e_fail "background $after after the restart, $before before"
 differing=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)
 [ "$differing" = "0" ] || e2e_fail "the colour plane, markers and bars differ in $differing pixels"
 close_program
 
-[ "${exit_statuses[*]}" = "0 0" ] ||
-  e2e_fail "the settings round trip worked, but the program ended with status ${exit_statuses[*]}"
+expect_clean_exits
 e2e_pass
