@@ -15,6 +15,13 @@
 
 namespace fs = std::filesystem;
 
+// Values show as their type and data bytes in failure messages.
+void PrintTo(const RegValue& value, std::ostream* out)
+{
+    *out << "type " << value.type << " data";
+    for (const uint8_t byte : value.data) *out << ' ' << std::hex << int(byte) << std::dec;
+}
+
 namespace {
 
 const std::string kHeader = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Korvel\\Tintara]\n";
