@@ -27,7 +27,7 @@ function(tintara_add_test name)
     set(label sanitized)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1"
+    ENVIRONMENT QT_QPA_PLATFORM=offscreen
     LABELS ${label})
   if(T_SANITIZED)
     add_dependencies(sanitized_tests ${name})
