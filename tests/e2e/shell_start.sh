@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The real program starts with its main window at the stored size and icon; a click on the logo
+# opens the about box centred on the screen, Esc leaves it open and Enter closes it.
+# Screenshots go to $TINTARA_E2E_SHOTS when that is set.
+source "$(dirname "$0")/lib.sh"
+
+shot() {
+  [ -n "${TINTARA_E2E_SHOTS:-}" ] || return 0
+  mkdir -p "$TINTARA_E2E_SHOTS"
+  e2e_screenshot "$TINTARA_E2E_SHOTS/$1"
+}
+
+e2e_start "$1"
+[ "$(e2e_size "$E2E_WINDOW")" = "592 379" ] || e2e_fail "client size $(e2e_size "$E2E_WINDOW"), not 592 379"
+[[ "$(xprop -id "$E2E_WINDOW" _NET_WM_ICON)" == *"Icon (32 x 32)"* ]] || e2e_fail "the main window has no 32 x 32 icon"
+sleep 0.5
+shot shell_main.png
+
+read -r x y < <(e2e_position "$E2E_WINDOW")
+xdotool mousemove $((x + 549)) $((y + 20)) click 1
+about=$(e2e_wait_window "バージョン情報")
+[ "$(e2e_size "$about")" = "435 88" ] || e2e_fail "about box client size $(e2e_size "$about")"
+[ "$(e2e_position "$about")" = "418 454" ] || e2e_fail "about box at $(e2e_position "$about"), not centred"
+sleep 0.5
+shot shell_about.png
+
+# Keys go to the window under the pointer (no window manager): point at the box's texts.
+read -r ax ay < <(e2e_position "$about")
+xdotool mousemove $((ax + 100)) $((ay + 60))
+xdotool key Escape
+sleep 0.5
+xdotool search --onlyvisible --name "^バージョン情報\$" >/dev/null || e2e_fail "Esc closed the about box"
+xdotool key Return
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name "^バージョン情報\$" >/dev/null || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name "^バージョン情報\$" >/dev/null && e2e_fail "Enter left the about box open"
+kill -0 "$E2E_APP_PID" || e2e_fail "the program ended"
+shot shell_after_about.png
+e2e_pass
