@@ -131,6 +131,11 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path)
 
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes)
 {
+    StreamFileAtomically(path, [bytes](const FileSink& sink) { sink(bytes); });
+}
+
+void StreamFileAtomically(const std::string& path, const std::function<void(const FileSink&)>& produce)
+{
     const EFCreateError cannotCreate(Format(Msg::FCreateError, {path}));
     if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos)
         throw cannotCreate;
@@ -148,7 +153,11 @@ void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     if (!temporary.Opened())
         throw cannotCreate;
 
-    if (!WriteAll(temporary.Fd(), bytes) || fsync(temporary.Fd()) != 0)
+    produce([&temporary](std::span<const uint8_t> piece) {
+        if (!WriteAll(temporary.Fd(), piece))
+            throw EWriteError(Msg::WriteError);
+    });
+    if (fsync(temporary.Fd()) != 0)
         throw EWriteError(Msg::WriteError);
     if (exists) {
         fchmod(temporary.Fd(), old.st_mode & 07777);

@@ -3,6 +3,7 @@
 #include "BmpReader.h"
 #include "BmpWriter.h"
 #include "Exception.h"
+#include "FileIO.h"
 #include "Format.h"
 #include "Messages.h"
 #include "PixelFormat.h"
@@ -53,6 +54,11 @@ bool TBitmap::FitsInMemory(int64_t width, int64_t height, int bitsPerPixel)
 void TBitmap::LoadFromBytes(std::span<const uint8_t> bytes) { *this = ReadBmp(bytes); }
 
 std::vector<uint8_t> TBitmap::SaveToBytes() const { return WriteBmp(*this); }
+
+void TBitmap::SaveToFile(const std::string& path) const
+{
+    StreamFileAtomically(path, [this](const FileSink& sink) { WriteBmp(*this, sink); });
+}
 
 void TBitmap::Assign(const TGraphic& source)
 {

@@ -91,6 +91,10 @@ public:
 
     // Writes the bitmap file format; an empty bitmap writes nothing.
     std::vector<uint8_t> SaveToBytes() const;
+    // Writes the same file to disk as WriteFileAtomically does (a temporary file in the same
+    // folder put in place once complete, with its messages), streaming the rows so that no
+    // second copy of the picture is made.
+    void SaveToFile(const std::string& path) const;
 
 private:
     int width_ = 0;

@@ -13,6 +13,9 @@ constexpr uint32_t CoreHeaderSize = 12;
 constexpr uint32_t MaskBytes = 12;
 constexpr uint32_t BitFields = 3;
 constexpr size_t MaxTableEntries = 256;
+// The streamed file is handed out in pieces of about this size: large enough that each write
+// call moves a lot, small enough to stay in the processor's cache.
+constexpr size_t PieceBytes = size_t{1} << 20;
 
 class LittleEndian {
 public:
@@ -111,19 +114,33 @@ void PutTable(LittleEndian& out, const TBitmap& bitmap, const Layout& layout)
     }
 }
 
-// The rows, bottom row first unless the picture was read top-down (the core header cannot say
-// so); the bytes past the last pixel of each row are written as zeros whatever the row memory
-// holds there.
-void PutRows(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& layout)
+// Rows first .. first + count - 1 of the file's pixel data: the file stores the bottom row first
+// unless the picture was read top-down (the core header cannot say so); the bytes past the last
+// pixel of each row are written as zeros whatever the row memory holds there.
+void PutRows(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& layout, int first, int count)
 {
     const bool topDown = !layout.core && bitmap.Header().TopDown;
     const size_t rowSize = size_t(bitmap.RowSize());
     const size_t used = (size_t(bitmap.Width()) * size_t(bitmap.BitsPerPixel()) + 7) / 8;
     const int height = bitmap.Height();
     size_t at = out.size();
-    out.resize(at + rowSize * size_t(height), 0);
-    for (int i = 0; i < height; ++i, at += rowSize)
+    out.resize(at + rowSize * size_t(count), 0);
+    for (int i = first; i < first + count; ++i, at += rowSize)
         std::memcpy(out.data() + at, bitmap.ScanLine(topDown ? i : height - 1 - i), used);
+}
+
+// Everything before the pixel data.
+void PutHeaders(std::vector<uint8_t>& bytes, const TBitmap& bitmap, const Layout& layout)
+{
+    LittleEndian out(bytes);
+    PutFileHeader(out, layout);
+    if (layout.core)
+        PutCoreHeader(out, bitmap);
+    else
+        PutInfoHeader(out, bitmap, layout);
+    if (layout.masks)
+        PutMasks(out, bitmap);
+    PutTable(out, bitmap, layout);
 }
 
 }  // namespace
@@ -136,15 +153,23 @@ std::vector<uint8_t> WriteBmp(const TBitmap& bitmap)
     const Layout layout = LayoutOf(bitmap);
     bytes.reserve(size_t(layout.pixelOffset) + layout.pixelBytes);
     AdviseHugePages(bytes.data(), bytes.capacity());
-    LittleEndian out(bytes);
-    PutFileHeader(out, layout);
-    if (layout.core)
-        PutCoreHeader(out, bitmap);
-    else
-        PutInfoHeader(out, bitmap, layout);
-    if (layout.masks)
-        PutMasks(out, bitmap);
-    PutTable(out, bitmap, layout);
-    PutRows(bytes, bitmap, layout);
+    PutHeaders(bytes, bitmap, layout);
+    PutRows(bytes, bitmap, layout, 0, bitmap.Height());
     return bytes;
+}
+
+void WriteBmp(const TBitmap& bitmap, const FileSink& write)
+{
+    if (bitmap.Empty())
+        return;
+    const Layout layout = LayoutOf(bitmap);
+    std::vector<uint8_t> piece;
+    piece.reserve(PieceBytes + layout.pixelOffset);
+    PutHeaders(piece, bitmap, layout);
+    const int rowsPerPiece = int(std::max<size_t>(1, PieceBytes / size_t(bitmap.RowSize())));
+    for (int first = 0; first < bitmap.Height(); first += rowsPerPiece) {
+        PutRows(piece, bitmap, layout, first, std::min(rowsPerPiece, bitmap.Height() - first));
+        write(piece);
+        piece.clear();
+    }
 }
