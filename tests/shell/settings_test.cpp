@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-
 #include <fstream>
 #include <functional>
 #include <map>
@@ -85,12 +84,10 @@ protected:
         Application->CreateForm(FormMain);
         Application->CreateForm(FormAbout);
     }
-    // Starts again on the given store file (none when nullopt).
-    void Restart(const std::optional<std::string>& store)
+    // Starts again on the given store file.
+    void Restart(const std::string& store)
     {
-        Restart([&] {
-            if (store) WriteStore(*store);
-        });
+        Restart([&] { WriteStore(store); });
     }
 
     void WriteStore(const std::string& text) const
@@ -146,7 +143,7 @@ protected:
 
 TEST_F(SettingsTest, FirstStartWritesTheLayoutAndShowsTheClampedTint)
 {
-    Restart(std::nullopt);
+    // The fixture started the program on an empty settings folder.
     ExpectShown({204, 375, 600, 406, -128, -127, ""});
     ExpectTintControls(-128, -127);
     EXPECT_EQ(Form().Color(), RGB(13, 255, 0));
@@ -205,10 +202,12 @@ TEST_F(SettingsTest, EachValueIsRepairedByItself)
         {"Dir as number", "Dir", "\"Dir\"=dword:00000001", {60, 50, 800, 600, -22, 16, ""}, Text("")},
         {"Dir deleted", "Dir", "", {60, 50, 800, 600, -22, 16, ""}, std::nullopt},
         {"Dir expandable", "Dir", "\"Dir\"=hex(2):2f,25,48,4f,4d,45,25,2f,00",
-         {60, 50, 800, 600, -22, 16, "/%HOME%/"}, RegValue{REG_EXPAND_SZ, {0x2f, 0x25, 0x48, 0x4f, 0x4d, 0x45, 0x25, 0x2f, 0}}},
+         {60, 50, 800, 600, -22, 16, "/%HOME%/"},
+         RegValue{REG_EXPAND_SZ, {0x2f, 0x25, 0x48, 0x4f, 0x4d, 0x45, 0x25, 0x2f, 0}}},
         // Readable values are taken as they are: a place off every screen, a size under the
         // window's minimum, a tint beyond the bars (which pull it in).
-        {"Top negative", "Top", "\"Top\"=dword:fffffff6", {60, -10, 800, 600, -22, 16, "/pictures/"}, Dword(-10)},
+        {"Top negative", "Top", "\"Top\"=dword:fffffff6", {60, -10, 800, 600, -22, 16, "/pictures/"},
+         Dword(-10)},
         {"Width too small", "Width", "\"Width\"=dword:00000064", {60, 50, 600, 600, -22, 16, "/pictures/"},
          Dword(100)},
         {"Cb 300", "Cb", "\"Cb\"=dword:0000012c", {60, 50, 800, 600, 127, 16, "/pictures/"}, Dword(300)},
