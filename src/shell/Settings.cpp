@@ -4,7 +4,6 @@
 #include "SysUtils.h"
 #include "UnitMain.h"
 
-
 namespace {
 const char* kSettingsKey = "Software\\Korvel\\Tintara";
 
