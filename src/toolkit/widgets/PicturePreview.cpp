@@ -60,6 +60,7 @@ private:
 PicturePreview::PicturePreview(QWidget* parent)
     : QWidget(parent), caption_(new QLabel(QStringLiteral("(なし)"))), area_(new Area(*this))
 {
+    setObjectName(Name);
     caption_->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -10,6 +10,9 @@ class QLabel;
 
 class PicturePreview : public QWidget {
 public:
+    // Its object name, by which a dialog's pane is found.
+    static constexpr const char* Name = "PicturePreview";
+
     explicit PicturePreview(QWidget* parent = nullptr);
 
     // Shows the file at `path`; a folder or a file that does not read shows "(なし)".
