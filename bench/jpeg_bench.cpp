@@ -1,9 +1,9 @@
 // Opening a 24-megapixel JPEG (6000 x 4000, about 7 MB): TJPEGImage reading the file's bytes
 // and making its bitmap, against a bare libjpeg-turbo decode of the same bytes into
 // blue-green-red rows of a buffer that is already allocated and touched. Each iteration times
-// both, one after the other in alternating order, so that `ratio` (processor time of this
-// thread) and `wall_ratio` compare them under the same machine load; the goal is a ratio of at
-// most 1.1. What opening adds is mostly the kernel zeroing the bitmap's fresh pages.
+// both, one after the other in alternating order, so that they run under the same machine
+// load. `ratio` compares the medians of this thread's processor time, `mean_ratio` the means
+// and `wall_ratio` the medians of wall time; the goal is a ratio of at most 1.1. What opening adds is mostly the kernel zeroing the bitmap's fresh pages.
 #include "JpegImage.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -111,14 +112,32 @@ double WallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Runs fn and adds its thread and wall time to the totals.
-template <typename Fn>
-void Timed(Fn&& fn, double& threadTotal, double& wallTotal)
+// The thread and wall times of every run of one side.
+struct Samples {
+    std::vector<double> Thread, Wall;
+
+    template <typename Fn>
+    double Time(Fn&& fn)
+    {
+        const double thread = ThreadSeconds(), wall = WallSeconds();
+        fn();
+        Thread.push_back(ThreadSeconds() - thread);
+        Wall.push_back(WallSeconds() - wall);
+        return Thread.back();
+    }
+};
+
+// The median resists the odd run that another program's burst of activity slowed down.
+double Median(std::vector<double> values)
 {
-    const double thread = ThreadSeconds(), wall = WallSeconds();
-    fn();
-    threadTotal += ThreadSeconds() - thread;
-    wallTotal += WallSeconds() - wall;
+    std::ranges::sort(values);
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Sum(const std::vector<double>& values)
+{
+    return std::accumulate(values.begin(), values.end(), 0.0);
 }
 
 void BM_OpenJpeg(benchmark::State& state)
@@ -130,7 +149,6 @@ void BM_OpenJpeg(benchmark::State& state)
     for (int y = 0; y < kHeight; ++y)
         rows[y] = &buffer[size_t(y) * rowSize];
 
-    double bareThread = 0, bareWall = 0, openThread = 0, openWall = 0;
     const auto bare = [&] {
         BareDecode(jpeg, rows);
         benchmark::ClobberMemory();
@@ -141,29 +159,28 @@ void BM_OpenJpeg(benchmark::State& state)
         image->LoadFromBytes(jpeg);
         benchmark::DoNotOptimize(image->AsBitmap()->ScanLine(kHeight - 1));
     };
+    Samples bareRuns, openRuns;
     bool bareFirst = true;
     for (auto _ : state) {
-        const double openBefore = openThread;
         // Alternating the order keeps either side from always finding the caches warm.
         if (bareFirst)
-            Timed(bare, bareThread, bareWall);
-        Timed(open, openThread, openWall);
+            bareRuns.Time(bare);
+        state.SetIterationTime(openRuns.Time(open));
         if (!bareFirst)
-            Timed(bare, bareThread, bareWall);
+            bareRuns.Time(bare);
         bareFirst = !bareFirst;
         image.reset();  // releasing the picture is not part of opening it
-        state.SetIterationTime(openThread - openBefore);
     }
-    const double n = static_cast<double>(state.iterations());
     state.counters["jpeg_MB"] = double(jpeg.size()) / 1e6;
-    state.counters["bare_ms"] = 1000 * bareThread / n;
-    state.counters["open_ms"] = 1000 * openThread / n;
-    state.counters["ratio"] = openThread / bareThread;
-    state.counters["wall_ratio"] = openWall / bareWall;
+    state.counters["bare_ms"] = 1000 * Median(bareRuns.Thread);
+    state.counters["open_ms"] = 1000 * Median(openRuns.Thread);
+    state.counters["ratio"] = Median(openRuns.Thread) / Median(bareRuns.Thread);
+    state.counters["mean_ratio"] = Sum(openRuns.Thread) / Sum(bareRuns.Thread);
+    state.counters["wall_ratio"] = Median(openRuns.Wall) / Median(bareRuns.Wall);
 }
 
 }  // namespace
 
-BENCHMARK(BM_OpenJpeg)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenJpeg)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
