@@ -41,6 +41,8 @@ void AddPreview(QFileDialog& dialog)
     auto* preview = new PicturePreview(&dialog);
     grid->addWidget(preview, 1, grid->columnCount(), Qt::AlignTop);
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::ShowFile);
+    // Wide enough for the list, the pane and the longest filter text in full.
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(880, 480)));
 }
 }  // namespace
 
