@@ -14,6 +14,6 @@ int main()
     } catch (const Exception& e) {
         Application->ShowException(e);
     }
-    Application->DestroyForms();
+    Application->Finalize();
     return 0;
 }

@@ -28,9 +28,19 @@ TApplication* Application = &applicationObject;
 
 TApplication::TApplication() = default;
 
+// The application object is a static, destroyed after Qt's own globals: by then neither the
+// forms nor the Qt application can be torn down safely, so whatever Finalize did not free is
+// left to the ending process.
 TApplication::~TApplication()
 {
+    forms_.clear();
+    (void)qt_.release();
+}
+
+void TApplication::Finalize()
+{
     DestroyForms();
+    qt_.reset();
 }
 
 void TApplication::Initialize()

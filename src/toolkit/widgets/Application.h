@@ -32,6 +32,8 @@ public:
     void Run();
     // Frees every form, newest first.
     void DestroyForms();
+    // Frees the forms and ends the window system; the program's last step.
+    void Finalize();
 
     // The standard error box: caption Title, error icon, OK button, the message with "."
     // appended when its last character sorts after ".".
