@@ -2,7 +2,8 @@
 // SpeedButtonChangeClick of the real main window (the fresh preview copy from the source, the
 // tint table, the preview's new pixel memory and the rewrite of every pixel) against a memcpy
 // of the same 72 MB between two buffers already in memory, both timed in every iteration in
-// alternating order. `ratio` compares processor time of this thread, `wall_ratio` wall time.
+// alternating order. `cpu_ratio` compares processor time of this thread, `wall_ratio` wall
+// time, each the median of the per-iteration ratios.
 // BM_ConvertHidden has the window hidden, so the closing repaint draws nothing (the conversion
 // without the repaint); BM_ConvertShown shows it, so the repaint scales the picture into the
 // preview panel on Qt's offscreen platform as it would on a screen.
@@ -10,10 +11,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
 #include <cstring>
 #include <vector>
 
 namespace {
+
+// Counts the paint events of the preview, to show whether the repaint drew anything.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 TFormMain& Window()
 {
@@ -32,6 +50,9 @@ void Convert(benchmark::State& state, bool shown)
         form.Show();
     else
         form.Hide();
+    QApplication::processEvents();  // the window is exposed (or gone) before timing starts
+    PaintCounter paints;
+    form.ImagePicture->Widget()->installEventFilter(&paints);
     std::vector<uint8_t> from(bench::kPictureBytes, 1), to(bench::kPictureBytes, 2);  // touched
     bench::Timing copy, convert;
     const auto memcpyRun = [&] {
@@ -44,18 +65,15 @@ void Convert(benchmark::State& state, bool shown)
     };
     bool copyFirst = true;
     for (auto _ : state) {
-        const double before = convert.wall;
         if (copyFirst) copy.Add(memcpyRun);
         convert.Add(convertRun);
         if (!copyFirst) copy.Add(memcpyRun);
         copyFirst = !copyFirst;
-        state.SetIterationTime(convert.wall - before);
+        state.SetIterationTime(convert.wall.back());
     }
-    const double n = double(state.iterations());
-    state.counters["memcpy_ms"] = 1000 * copy.wall / n;
-    state.counters["convert_ms"] = 1000 * convert.wall / n;
-    state.counters["ratio"] = convert.thread / copy.thread;
-    state.counters["wall_ratio"] = convert.wall / copy.wall;
+    bench::Report(state, "convert", convert, "memcpy", copy);
+    state.counters["paints"] = double(paints.count) / double(state.iterations());
+    form.ImagePicture->Widget()->removeEventFilter(&paints);
 }
 
 void BM_ConvertHidden(benchmark::State& state) { Convert(state, false); }
@@ -63,7 +81,7 @@ void BM_ConvertShown(benchmark::State& state) { Convert(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_ConvertHidden)->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertShown)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertHidden)->UseManualTime()->Iterations(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertShown)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

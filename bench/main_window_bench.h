@@ -5,6 +5,9 @@
 #include "UnitAbout.h"
 #include "UnitMain.h"
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -70,17 +74,44 @@ inline double WallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Runs fn and adds its thread and wall time to the totals.
+// The thread and wall time of every run of a step.
 struct Timing {
-    double thread = 0, wall = 0;
+    std::vector<double> thread, wall;
     template <typename Fn>
     void Add(Fn&& fn)
     {
         const double t = ThreadSeconds(), w = WallSeconds();
         fn();
-        thread += ThreadSeconds() - t;
-        wall += WallSeconds() - w;
+        thread.push_back(ThreadSeconds() - t);
+        wall.push_back(WallSeconds() - w);
     }
 };
+
+inline double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The median over the runs of measured[i] / reference[i]: each pair ran back to back, so the
+// median ratio shrugs off the runs that other programs on a busy machine slowed down.
+inline double MedianRatio(const std::vector<double>& measured, const std::vector<double>& reference)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < measured.size() && i < reference.size(); ++i)
+        ratios.push_back(measured[i] / reference[i]);
+    return Median(ratios);
+}
+
+// Counters of one measured step against its reference: median times and ratios.
+inline void Report(benchmark::State& state, const char* name, const Timing& measured, const char* referenceName,
+                   const Timing& reference)
+{
+    state.counters[std::string(referenceName) + "_ms"] = 1000 * Median(reference.wall);
+    state.counters[std::string(name) + "_ms"] = 1000 * Median(measured.wall);
+    state.counters["wall_ratio"] = MedianRatio(measured.wall, reference.wall);
+    state.counters["cpu_ratio"] = MedianRatio(measured.thread, reference.thread);
+}
 
 }  // namespace bench

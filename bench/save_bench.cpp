@@ -2,8 +2,9 @@
 // SpeedButtonSaveClick of the real main window (dialog answered at once) replacing an existing
 // file, against writing the same number of bytes, already in memory, with plain write calls
 // over an existing file in the same folder and flushing them to the disk (fsync). Both run in
-// every iteration in alternating order. `ratio` compares wall time, which is what the flush
-// waits for; `cpu_ratio` compares processor time of this thread.
+// every iteration in alternating order. `wall_ratio` compares wall time, which is what the
+// flush waits for; `cpu_ratio` compares processor time of this thread; each is the median of
+// the per-iteration ratios.
 #include "main_window_bench.h"
 
 #include <benchmark/benchmark.h>
@@ -64,24 +65,19 @@ void BM_Save(benchmark::State& state)
     const auto saveRun = [&] { form.SpeedButtonSaveClick(nullptr); };
     bool plainFirst = true;
     for (auto _ : state) {
-        const double before = save.wall;
         if (plainFirst) reference.Add(plainRun);
         save.Add(saveRun);
         if (!plainFirst) reference.Add(plainRun);
         plainFirst = !plainFirst;
-        state.SetIterationTime(save.wall - before);
+        state.SetIterationTime(save.wall.back());
     }
-    const double n = double(state.iterations());
-    state.counters["write_ms"] = 1000 * reference.wall / n;
-    state.counters["save_ms"] = 1000 * save.wall / n;
-    state.counters["ratio"] = save.wall / reference.wall;
-    state.counters["cpu_ratio"] = save.thread / reference.thread;
+    bench::Report(state, "save", save, "write", reference);
     TPictureDialog::ExecuteSeam = nullptr;
     std::filesystem::remove_all(Folder());
 }
 
 }  // namespace
 
-BENCHMARK(BM_Save)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->UseManualTime()->Iterations(24)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

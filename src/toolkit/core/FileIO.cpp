@@ -7,8 +7,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -34,16 +36,29 @@ private:
     int fd_;
 };
 
-// Writes all bytes, going on after short writes and interruptions.
-bool WriteAll(int fd, std::span<const uint8_t> bytes)
+// Writes all pieces in order with gathering writes, going on after short writes and
+// interruptions.
+bool WriteAll(int fd, FilePieces pieces)
 {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
+    std::vector<iovec> vectors;
+    vectors.reserve(pieces.size());
+    for (std::span<const uint8_t> piece : pieces)
+        if (!piece.empty())
+            vectors.push_back({const_cast<uint8_t*>(piece.data()), piece.size()});
+    size_t next = 0;
+    while (next < vectors.size()) {
+        const ssize_t n = writev(fd, &vectors[next], int(std::min<size_t>(vectors.size() - next, IOV_MAX)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        bytes = bytes.subspan(size_t(n));
+        size_t written = size_t(n);
+        for (; next < vectors.size() && written >= vectors[next].iov_len; ++next)
+            written -= vectors[next].iov_len;
+        if (written > 0) {
+            vectors[next].iov_base = static_cast<uint8_t*>(vectors[next].iov_base) + written;
+            vectors[next].iov_len -= written;
+        }
     }
     return true;
 }
@@ -131,7 +146,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path)
 
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes)
 {
-    StreamFileAtomically(path, [bytes](const FileSink& sink) { sink(bytes); });
+    StreamFileAtomically(path, [bytes](const FileSink& sink) { sink(FilePieces(&bytes, 1)); });
 }
 
 void StreamFileAtomically(const std::string& path, const std::function<void(const FileSink&)>& produce)
@@ -153,8 +168,8 @@ void StreamFileAtomically(const std::string& path, const std::function<void(cons
     if (!temporary.Opened())
         throw cannotCreate;
 
-    produce([&temporary](std::span<const uint8_t> piece) {
-        if (!WriteAll(temporary.Fd(), piece))
+    produce([&temporary](FilePieces pieces) {
+        if (!WriteAll(temporary.Fd(), pieces))
             throw EWriteError(Msg::WriteError);
     });
     if (fsync(temporary.Fd()) != 0)

@@ -17,11 +17,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // was and no temporary file is left).
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
 
-// Receives the bytes of a file being written, in order; raises EWriteError when they cannot be
-// written.
-using FileSink = std::function<void(std::span<const uint8_t>)>;
+// Receives bytes of a file being written: the pieces are written in order, one after the
+// other; raises EWriteError when they cannot be written.
+using FilePieces = std::span<const std::span<const uint8_t>>;
+using FileSink = std::function<void(FilePieces)>;
 
-// WriteFileAtomically for content made piece by piece: `produce` hands every piece to the sink,
-// so that a large file needs no copy of itself in memory. The same guarantees and messages; an
-// exception from `produce` also leaves the old file as it was and no temporary file.
+// WriteFileAtomically for content that `produce` hands to the sink in one or more calls, so that
+// a file made of parts held elsewhere (a picture's rows) needs no copy of itself in memory. The
+// same guarantees and messages; an exception from `produce` also leaves the old file as it was
+// and no temporary file.
 void StreamFileAtomically(const std::string& path, const std::function<void(const FileSink&)>& produce);

@@ -13,9 +13,6 @@ constexpr uint32_t CoreHeaderSize = 12;
 constexpr uint32_t MaskBytes = 12;
 constexpr uint32_t BitFields = 3;
 constexpr size_t MaxTableEntries = 256;
-// The streamed file is handed out in pieces of about this size: large enough that each write
-// call moves a lot, small enough to stay in the processor's cache.
-constexpr size_t PieceBytes = size_t{1} << 20;
 
 class LittleEndian {
 public:
@@ -114,19 +111,29 @@ void PutTable(LittleEndian& out, const TBitmap& bitmap, const Layout& layout)
     }
 }
 
-// Rows first .. first + count - 1 of the file's pixel data: the file stores the bottom row first
-// unless the picture was read top-down (the core header cannot say so); the bytes past the last
-// pixel of each row are written as zeros whatever the row memory holds there.
-void PutRows(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& layout, int first, int count)
+// The picture row stored i-th in the file: the bottom row first unless the picture was read
+// top-down (the core header cannot say so).
+int StoredRow(const TBitmap& bitmap, const Layout& layout, int i)
 {
     const bool topDown = !layout.core && bitmap.Header().TopDown;
+    return topDown ? i : bitmap.Height() - 1 - i;
+}
+
+// The bytes of a row that hold pixels; the rest of the row (at most 3 bytes) is written as
+// zeros whatever the row memory holds there.
+size_t UsedRowBytes(const TBitmap& bitmap)
+{
+    return (size_t(bitmap.Width()) * size_t(bitmap.BitsPerPixel()) + 7) / 8;
+}
+
+void PutRows(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& layout)
+{
     const size_t rowSize = size_t(bitmap.RowSize());
-    const size_t used = (size_t(bitmap.Width()) * size_t(bitmap.BitsPerPixel()) + 7) / 8;
-    const int height = bitmap.Height();
+    const size_t used = UsedRowBytes(bitmap);
     size_t at = out.size();
-    out.resize(at + rowSize * size_t(count), 0);
-    for (int i = first; i < first + count; ++i, at += rowSize)
-        std::memcpy(out.data() + at, bitmap.ScanLine(topDown ? i : height - 1 - i), used);
+    out.resize(at + rowSize * size_t(bitmap.Height()), 0);
+    for (int i = 0; i < bitmap.Height(); ++i, at += rowSize)
+        std::memcpy(out.data() + at, bitmap.ScanLine(StoredRow(bitmap, layout, i)), used);
 }
 
 // Everything before the pixel data.
@@ -154,7 +161,7 @@ std::vector<uint8_t> WriteBmp(const TBitmap& bitmap)
     bytes.reserve(size_t(layout.pixelOffset) + layout.pixelBytes);
     AdviseHugePages(bytes.data(), bytes.capacity());
     PutHeaders(bytes, bitmap, layout);
-    PutRows(bytes, bitmap, layout, 0, bitmap.Height());
+    PutRows(bytes, bitmap, layout);
     return bytes;
 }
 
@@ -162,14 +169,18 @@ void WriteBmp(const TBitmap& bitmap, const FileSink& write)
 {
     if (bitmap.Empty())
         return;
+    static constexpr uint8_t Zeros[3] = {};
     const Layout layout = LayoutOf(bitmap);
-    std::vector<uint8_t> piece;
-    piece.reserve(PieceBytes + layout.pixelOffset);
-    PutHeaders(piece, bitmap, layout);
-    const int rowsPerPiece = int(std::max<size_t>(1, PieceBytes / size_t(bitmap.RowSize())));
-    for (int first = 0; first < bitmap.Height(); first += rowsPerPiece) {
-        PutRows(piece, bitmap, layout, first, std::min(rowsPerPiece, bitmap.Height() - first));
-        write(piece);
-        piece.clear();
+    std::vector<uint8_t> headers;
+    PutHeaders(headers, bitmap, layout);
+    const size_t used = UsedRowBytes(bitmap);
+    const size_t padding = size_t(bitmap.RowSize()) - used;
+    std::vector<std::span<const uint8_t>> pieces{headers};
+    pieces.reserve(1 + size_t(bitmap.Height()) * (padding > 0 ? 2 : 1));
+    for (int i = 0; i < bitmap.Height(); ++i) {
+        pieces.emplace_back(bitmap.ScanLine(StoredRow(bitmap, layout, i)), used);
+        if (padding > 0)
+            pieces.emplace_back(Zeros, padding);
     }
+    write(pieces);
 }

@@ -10,7 +10,7 @@
 // an empty bitmap gives no bytes at all.
 std::vector<uint8_t> WriteBmp(const TBitmap& bitmap);
 
-// The same file handed to `write` piece by piece, in order (the headers with the first rows,
-// then further rows), so that a large picture never needs a second copy in memory; an empty
-// bitmap gives no pieces.
+// The same file handed to `write` in one call as pieces in file order: the headers and colour
+// table, then each row straight from the bitmap's memory (and its zero padding), so that no
+// copy of the picture is made; an empty bitmap gives no call.
 void WriteBmp(const TBitmap& bitmap, const FileSink& write);
