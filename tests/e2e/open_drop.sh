@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Files dropped from another program through the desktop's drag and drop: the first file is
+# opened into the preview; a second picture of the same size replaces it on screen.
+#   open_drop.sh TINTARA DRAG_SOURCE
+source "$(dirname "$0")/lib.sh"
+DRAG_SOURCE=$2
+
+# A one-colour 24-bit bitmap file: bmp FILE WIDTH HEIGHT "B G R" (bytes in octal escapes).
+bmp() {
+  local file=$1 w=$2 h=$3 pixel=$4 row pad size
+  row=$(( (w * 3 + 3) / 4 * 4 )); pad=$(( row - w * 3 )); size=$(( row * h ))
+  le32() { printf "\\$(printf %03o $(($1 & 255)))\\$(printf %03o $(($1 >> 8 & 255)))\\$(printf %03o $(($1 >> 16 & 255)))\\$(printf %03o $(($1 >> 24 & 255)))"; }
+  {
+    printf 'BM'; le32 $((54 + size)); le32 0; le32 54
+    le32 40; le32 "$w"; le32 "$h"; printf '\001\000\030\000'; le32 0; le32 "$size"; le32 2835; le32 2835; le32 0; le32 0
+    for ((y = 0; y < h; y++)); do
+      for ((x = 0; x < w; x++)); do printf "$pixel"; done
+      for ((p = 0; p < pad; p++)); do printf '\000'; done
+    done
+  } >"$file"
+}
+
+# Drags the files from a source window at the screen's right onto the point X Y and drops them.
+drop() {
+  local x=$1 y=$2; shift 2
+  "$DRAG_SOURCE" 1100 60 "$@" >"$E2E_TMP/drag.log" 2>&1 &
+  local source_pid=$!
+  e2e_wait_window drag-source >/dev/null
+  xdotool mousemove 1130 90 mousedown 1
+  sleep 0.3
+  local i
+  for i in $(seq 1 10); do
+    xdotool mousemove $((1130 + (x - 1130) * i / 10)) $((90 + (y - 90) * i / 10))
+    sleep 0.05
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  wait "$source_pid" || e2e_fail "drag source failed: $(cat "$E2E_TMP/drag.log")"
+  grep -q copied "$E2E_TMP/drag.log" || e2e_fail "the window refused the drag: $(cat "$E2E_TMP/drag.log")"
+  sleep 0.5
+}
+
+mkdir -p "$E2E_TMP/pictures/folder"
+bmp "$E2E_TMP/pictures/red.bmp" 50 50 '\000\000\377'
+bmp "$E2E_TMP/pictures/blue.bmp" 50 50 '\377\000\000'
+bmp "$E2E_TMP/pictures/wide.bmp" 60 30 '\000\377\000'
+
+e2e_start "$1"
+read -r X Y < <(e2e_position "$E2E_WINDOW")
+# The picture panel's client rectangle is 400,40 184x288; a square picture is fitted to
+# 182x182 at 1,52 inside it, so the panel's centre shows the picture.
+CX=$((X + 400 + 92)) CY=$((Y + 40 + 143))
+before=$(e2e_pixel "$CX" "$CY")
+
+drop "$CX" "$CY" "$E2E_TMP/pictures/red.bmp" "$E2E_TMP/pictures/wide.bmp"
+[ "$(e2e_pixel "$CX" "$CY")" = "255,0,0" ] || e2e_fail "red picture not shown (was $before, now $(e2e_pixel "$CX" "$CY"))"
+# The top of the panel, above the fitted square, is not the picture.
+[ "$(e2e_pixel "$CX" $((Y + 40 + 20)))" != "255,0,0" ] || e2e_fail "picture not fitted"
+
+drop "$CX" "$CY" "$E2E_TMP/pictures/folder" "$E2E_TMP/pictures/wide.bmp"
+[ "$(e2e_pixel "$CX" "$CY")" = "255,0,0" ] || e2e_fail "a dropped folder changed the preview"
+
+drop "$CX" "$CY" "$E2E_TMP/pictures/blue.bmp"
+[ "$(e2e_pixel "$CX" "$CY")" = "0,0,255" ] || e2e_fail "second picture not shown: $(e2e_pixel "$CX" "$CY")"
+
+e2e_screenshot "${E2E_SHOT:-$E2E_TMP/open_drop.png}"
+e2e_pass
