@@ -1,76 +1,16 @@
 // The convert button on the real main window: pictures opened through the open handler are
 // converted by SpeedButtonChangeClick and compared, pixel for pixel, with the colour rule and
 // the luminance computed here independently in 80-bit extended arithmetic.
-#include "MainWindowTest.h"
 #include "save_fixture.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
 
-#include <random>
-
 namespace {
 
-using Bgr = std::array<uint8_t, 3>;
-
-// The luminance and the colour rule as written, evaluated in the extended format (exact for
-// 8-bit channels and for the tints used here), truncated toward zero and clamped.
-int ReferenceLuminance(Bgr p)
-{
-    const long double l = ((long double)p[2] * 0.299 + (long double)p[1] * 0.587) + (long double)p[0] * 0.114;
-    return int(l);
-}
-
-uint8_t Channel(long double value) { return uint8_t(std::clamp<long double>(std::trunc(value), 0, 255)); }
-
-Bgr ReferenceColour(int y, int cb, int cr)
-{
-    const long double Y = y, Cb = cb, Cr = cr;
-    const long double r = (Cr * 1.402) + Y;
-    const long double g = (Y - Cb * 0.3441) - Cr * 0.7139;
-    const long double b = ((Cb * 1.7718) + Y) - Cr * 0.0012;
-    return {Channel(b), Channel(g), Channel(r)};
-}
-
-Bgr Monotone(Bgr p, int cb, int cr) { return ReferenceColour(ReferenceLuminance(p), cb, cr); }
-
-// Every pixel different and every channel value present: a picture that shows a wrong byte
-// order, a wrong row or a wrong luminance.
-Bgr Noise(int x, int y)
-{
-    std::mt19937 random(uint32_t(y * 7919 + x));
-    return {uint8_t(random()), uint8_t(random()), uint8_t(random())};
-}
-
-class ConvertTest : public MainWindowTest {
+class ConvertTest : public PictureWindowTest {
 protected:
-    // Writes the bitmap file, opens it through the open button and returns its path.
-    std::string Open(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
-        const std::string path = (TempDir() / name).string();
-        WriteFile(path, bytes);
-        dialogs.open = path;
-        Form().SpeedButtonOpen->Click();
-        return path;
-    }
-
-    void Convert(int cb, int cr)
-    {
-        Probe().SetTint(cb, cr);
-        Form().SpeedButtonChange->Click();
-    }
-
-    const TBitmap& Preview() { return Form().ImagePicture->Picture().Bitmap(); }
-
-    Bgr PreviewPixel(int x, int y) { return PixelOf(Preview(), x, y); }
-
-    static Bgr PixelOf(const TBitmap& bitmap, int x, int y)
-    {
-        const uint8_t* p = bitmap.ScanLine(y) + 3 * x;
-        return {p[0], p[1], p[2]};
-    }
-
     // The preview is 24-bit and every pixel is the monotone colour of expected(x, y).
     template <class Source>
     void ExpectMonotone(int width, int height, int cb, int cr, Source source)
@@ -86,8 +26,6 @@ protected:
         EXPECT_EQ(wrong, 0);
         EXPECT_TRUE(messages.empty());
     }
-
-    DialogAnswers dialogs;
 };
 
 TEST_F(ConvertTest, GreyLevelsDropByOneUnderTheNeutralTintAndTheTableFollowsTheTint)

@@ -3,14 +3,51 @@
 // folder, opened and saved through the main window's own handlers with the dialogs answered.
 #include "../toolkit/bmp_fixture.h"
 #include "Dialogs.h"
+#include "MainWindowTest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
+
+using Bgr = std::array<uint8_t, 3>;
+
+// The luminance and the colour rule as written, evaluated in the extended format (exact for
+// 8-bit channels and for the tints used here), truncated toward zero and clamped.
+inline int ReferenceLuminance(Bgr p)
+{
+    const long double l = ((long double)p[2] * 0.299 + (long double)p[1] * 0.587) + (long double)p[0] * 0.114;
+    return int(l);
+}
+
+inline uint8_t Channel(long double value) { return uint8_t(std::clamp<long double>(std::trunc(value), 0, 255)); }
+
+inline Bgr ReferenceColour(int y, int cb, int cr)
+{
+    const long double Y = y, Cb = cb, Cr = cr;
+    const long double r = (Cr * 1.402) + Y;
+    const long double g = (Y - Cb * 0.3441) - Cr * 0.7139;
+    const long double b = ((Cb * 1.7718) + Y) - Cr * 0.0012;
+    return {Channel(b), Channel(g), Channel(r)};
+}
+
+inline Bgr Monotone(Bgr p, int cb, int cr) { return ReferenceColour(ReferenceLuminance(p), cb, cr); }
+
+// Every pixel different and every channel value present: a picture that shows a wrong byte
+// order, a wrong row or a wrong luminance.
+inline Bgr Noise(int x, int y)
+{
+    std::mt19937 random(uint32_t(y * 7919 + x));
+    return {uint8_t(random()), uint8_t(random()), uint8_t(random())};
+}
 
 inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
@@ -46,10 +83,12 @@ public:
     int shown = 0;
 };
 
+// A 24-bit picture's pixel (x, y), y = 0 at the top, as blue, green, red.
+using PixelFn = std::function<Bgr(int x, int y)>;
+
 // Pixel data of a 24-bit picture stored bottom-up (or top-down), each row padded with `pad`
 // bytes: pixel (x, y) of the picture, y = 0 at the top, is pixel(x, y) as blue, green, red.
-template <class Pixel>
-std::vector<uint8_t> StoredRows24(int width, int height, bool topDown, uint8_t pad, Pixel pixel)
+inline std::vector<uint8_t> StoredRows24(int width, int height, bool topDown, uint8_t pad, const PixelFn& pixel)
 {
     const int rowSize = (width * 24 + 31) / 32 * 4;
     std::vector<uint8_t> data;
@@ -63,3 +102,42 @@ std::vector<uint8_t> StoredRows24(int width, int height, bool topDown, uint8_t p
     }
     return data;
 }
+
+// The main window with its dialogs answered: pictures are opened, converted and saved
+// through its buttons.
+class PictureWindowTest : public MainWindowTest {
+protected:
+    // Writes the bitmap file, opens it through the open button and returns its path.
+    std::string Open(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        const std::string path = (TempDir() / name).string();
+        WriteFile(path, bytes);
+        dialogs.open = path;
+        Form().SpeedButtonOpen->Click();
+        return path;
+    }
+
+    void Convert(int cb, int cr)
+    {
+        Probe().SetTint(cb, cr);
+        Form().SpeedButtonChange->Click();
+    }
+
+    void Save(const std::string& path)
+    {
+        dialogs.save = path;
+        Form().SpeedButtonSave->Click();
+    }
+
+    const TBitmap& Preview() { return Form().ImagePicture->Picture().Bitmap(); }
+
+    Bgr PreviewPixel(int x, int y) { return PixelOf(Preview(), x, y); }
+
+    static Bgr PixelOf(const TBitmap& bitmap, int x, int y)
+    {
+        const uint8_t* p = bitmap.ScanLine(y) + 3 * x;
+        return {p[0], p[1], p[2]};
+    }
+
+    DialogAnswers dialogs;
+};
