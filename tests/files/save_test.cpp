@@ -3,6 +3,12 @@
 // the messages when the file cannot be made or the disk fills up, with the old file intact.
 #include "save_fixture.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +77,50 @@ TEST_F(SaveTest, APictureSavedAsOpenedIsTheSameFileWhateverTheName)
     }
     EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(fs::exists(Path("no extension.bmp")));
+}
+
+TEST_F(SaveTest, TheDialogOffersFiveEntriesAndTakesTheNameAsTypedWithoutAQuestion)
+{
+    TSavePictureDialog& dialog = *Form().SavePictureDialog;
+    EXPECT_EQ(dialog.Filter, "すべてのﾌｧｲﾙ (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp"
+                             "|ｱｲｺﾝ (*.ico)|*.ico|ｴﾝﾊﾝｽ ﾒﾀﾌｧｲﾙ (*.emf)|*.emf|ﾒﾀﾌｧｲﾙ (*.wmf)|*.wmf");
+    EXPECT_EQ(dialog.FilterIndex, 1);
+    EXPECT_EQ(dialog.FileName, "");
+    const std::vector<uint8_t> file = InfoBmp(6, 3, 24, 0, {}, StoredRows24(6, 3, false, 0, Noise));
+    Open("opened.bmp", file);
+    const std::string target = Path("typed");
+    WriteFile(target, {'o', 'l', 'd'});
+    TPictureDialog::ExecuteSeam = nullptr;  // Qt's own dialog from here on
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* qt = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(qt, nullptr);
+        shown = true;
+        EXPECT_EQ(qt->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(qt->defaultSuffix(), "");
+        if (!qt->testOption(QFileDialog::DontConfirmOverwrite)) {
+            ADD_FAILURE() << "the dialog would ask before replacing a file";
+            return qt->reject();  // its question would wait for an answer nobody gives
+        }
+        auto* entries = qt->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(entries, nullptr);
+        QStringList texts;
+        for (int i = 0; i < entries->count(); ++i) texts << entries->itemText(i);
+        EXPECT_EQ(texts, (QStringList{"すべてのﾌｧｲﾙ (*.bmp;*.ico;*.emf;*.wmf)", "ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)", "ｱｲｺﾝ (*.ico)",
+                                      "ｴﾝﾊﾝｽ ﾒﾀﾌｧｲﾙ (*.emf)", "ﾒﾀﾌｧｲﾙ (*.wmf)"}));
+        entries->setCurrentIndex(2);
+        emit entries->activated(2);
+        qt->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(target));
+        QMetaObject::invokeMethod(qt, "accept");
+        if (qt->isVisible()) qt->reject();  // a question or a refusal would have kept it open
+    });
+    Form().SpeedButtonSave->Click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ReadFile(target), file);
+    EXPECT_EQ(dialog.FileName, target);
+    EXPECT_EQ(dialog.FilterIndex, 3);
+    EXPECT_EQ(Names(TempDir()), (std::vector<std::string>{"config", "opened.bmp", "typed"}));
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(SaveTest, AConvertedPictureIs24BitWithTheSourcePaletteOrTheHeaderItWasReadWith)
