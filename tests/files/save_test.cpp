@@ -214,6 +214,38 @@ TEST_F(SaveTest, AFileThatCannotBeCreatedGivesTheCreateMessageAndTouchesNothing)
     EXPECT_TRUE(Form().SpeedButtonSave->Enabled());
 }
 
+// Every good file of the public BMP corpus that the reader takes, opened and saved through the
+// buttons: the streamed file is the writer's file byte for byte and reads back to the same
+// picture.
+TEST_F(SaveTest, CorpusFilesSavedAsOpenedReadBackUnchanged)
+{
+    const fs::path good = fs::path(TINTARA_FIXTURES) / "bmpsuite" / "g";
+    if (!fs::exists(good)) GTEST_SKIP() << "the BMP corpus is not at " << good << " (shared fixtures absent)";
+    int saved = 0;
+    for (const auto& entry : fs::directory_iterator(good)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        messages.clear();
+        dialogs.open = entry.path().string();
+        Form().SpeedButtonOpen->Click();
+        if (!messages.empty() || Preview().Empty()) continue;  // refused by the reader
+        Save(Path("saved.bmp"));
+        ASSERT_TRUE(messages.empty());
+        const std::vector<uint8_t> bytes = ReadFile(Path("saved.bmp"));
+        EXPECT_EQ(bytes, Preview().SaveToBytes());
+        TBitmap back;
+        back.LoadFromBytes(bytes);
+        ASSERT_EQ(back.Width(), Preview().Width());
+        ASSERT_EQ(back.Height(), Preview().Height());
+        EXPECT_EQ(back.BitsPerPixel(), Preview().BitsPerPixel());
+        EXPECT_EQ(back.Palette(), Preview().Palette());
+        const size_t used = (size_t(back.Width()) * size_t(back.BitsPerPixel()) + 7) / 8;
+        for (int y = 0; y < back.Height(); ++y)
+            ASSERT_TRUE(std::equal(back.ScanLine(y), back.ScanLine(y) + used, Preview().ScanLine(y))) << "row " << y;
+        ++saved;
+    }
+    EXPECT_GT(saved, 20);
+}
+
 // A folder on a 64 KiB tmpfs, mounted for the test when it runs as the superuser.
 class FullDiskTest : public SaveTest {
 protected:
