@@ -1,6 +1,6 @@
-// Start-up: the wall time from launching Tintara until the X server maps its main window,
-// against the same for a bare Qt window built the same way (bare_window.cpp). The probe watches
-// the root window for the map, so no program is changed or instrumented for it. Each iteration
+// Start-up: the time from launching Tintara until the X server maps its main window, against
+// the same for a bare Qt window built the same way (bare_window.cpp). The probe watches the
+// root window for the map, so no program is changed or instrumented for it. Each iteration
 // launches Tintara and the two references in turn, starting with a different one each time,
 // and ends each of them again.
 //
@@ -164,6 +164,6 @@ void BM_StartUp(benchmark::State& state)
 }
 }  // namespace
 
-BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
