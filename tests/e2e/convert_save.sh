@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The main road in a real window: type the tint (-22, 16), open a white picture through the open
+# dialog, convert it (the preview turns 255,250,215 at once) and save it through the save dialog
+# under a name without an extension, which is used as typed for a bitmap file of the result.
+#   convert_save.sh /path/to/tintara
+source "$(dirname "$0")/lib.sh"
+
+# A one-colour 24-bit bitmap file: bmp FILE WIDTH HEIGHT "B G R" (bytes in octal escapes).
+bmp() {
+  local file=$1 w=$2 h=$3 pixel=$4 row pad size
+  row=$(( (w * 3 + 3) / 4 * 4 )); pad=$(( row - w * 3 )); size=$(( row * h ))
+  le32() { printf "\\$(printf %03o $(($1 & 255)))\\$(printf %03o $(($1 >> 8 & 255)))\\$(printf %03o $(($1 >> 16 & 255)))\\$(printf %03o $(($1 >> 24 & 255)))"; }
+  {
+    printf 'BM'; le32 $((54 + size)); le32 0; le32 54
+    le32 40; le32 "$w"; le32 "$h"; printf '\001\000\030\000'; le32 0; le32 "$size"; le32 2835; le32 2835; le32 0; le32 0
+    for ((y = 0; y < h; y++)); do
+      for ((x = 0; x < w; x++)); do printf "$pixel"; done
+      for ((p = 0; p < pad; p++)); do printf '\000'; done
+    done
+  } >"$file"
+}
+
+# Types a number into an edit box of the bottom row (client left `left`) and applies it.
+type_into_edit() {
+  local left=$1 text=$2
+  xdotool mousemove $((X + left + 28)) $((Y + client_height - 43 + 10)) click 1
+  sleep 0.2
+  xdotool key ctrl+a
+  xdotool type -- "$text"
+  xdotool key Return
+  sleep 0.3
+}
+
+# Clicks a tool button (client left `left`, top 8, 24 x 24) and answers the file dialog it
+# opens with a full path.
+answer_dialog() {
+  xdotool mousemove $((X + $1 + 12)) $((Y + 20)) click 1
+  sleep 1.5
+  xdotool key ctrl+a
+  xdotool type -- "$2"
+  xdotool key Return
+  sleep 1
+}
+
+bmp "$E2E_TMP/white.bmp" 50 50 '\377\377\377'
+
+e2e_start "$1"
+read -r X Y < <(e2e_position "$E2E_WINDOW")
+read -r _ client_height < <(e2e_size "$E2E_WINDOW")
+# The picture panel's client rectangle is 400,40 184x288; the square picture is fitted around
+# its centre.
+CX=$((X + 400 + 92)) CY=$((Y + 40 + 143))
+
+type_into_edit 128 -22
+type_into_edit 312 16
+answer_dialog 400 "$E2E_TMP/white.bmp"
+[ "$(e2e_pixel "$CX" "$CY")" = "255,255,255" ] || e2e_fail "white picture not shown: $(e2e_pixel "$CX" "$CY")"
+
+xdotool mousemove $((X + 456 + 12)) $((Y + 20)) click 1
+sleep 0.5
+[ "$(e2e_pixel "$CX" "$CY")" = "255,250,215" ] || e2e_fail "not converted: $(e2e_pixel "$CX" "$CY")"
+e2e_screenshot "${E2E_SHOT:-$E2E_TMP/convert_save.png}"
+
+answer_dialog 424 "$E2E_TMP/result"
+[ -f "$E2E_TMP/result" ] || e2e_fail "no file 'result': $(ls "$E2E_TMP")"
+[ "$(stat -c %s "$E2E_TMP/result")" = 7654 ] || e2e_fail "result has $(stat -c %s "$E2E_TMP/result") bytes"
+# "BM", then the first pixel of the bottom row after the 54 header bytes: blue, green, red.
+[ "$(head -c 2 "$E2E_TMP/result")" = BM ] || e2e_fail "result is no bitmap file"
+[ "$(od -An -tu1 -j54 -N3 "$E2E_TMP/result" | tr -s ' ')" = " 215 250 255" ] || e2e_fail "result pixel $(od -An -tu1 -j54 -N3 "$E2E_TMP/result")"
+e2e_pass
