@@ -98,10 +98,8 @@ QImage TImage::Rendered()
     if (!stretch_) return ToQImage(*bitmap);
     ScaledKey key = KeyOf(*bitmap, Widget()->size());
     if (scaled_.isNull() || key != scaledKey_) {
-        // Drawn as 32-bit rows, the backing store's own format, so a repaint is a plain copy.
-        scaled_ = ToQImage(*bitmap)
-                      .scaled(key.target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                      .convertToFormat(QImage::Format_RGB32);
+        // 32-bit rows, the backing store's own format, so that a repaint is a plain copy.
+        scaled_ = SmoothScaled(*bitmap, key.target);
         scaledKey_ = std::move(key);
     }
     return scaled_;

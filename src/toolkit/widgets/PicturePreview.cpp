@@ -26,10 +26,8 @@ Read ReadPicture(const QString& path)
         picture.LoadFromFile(QFile::encodeName(path).toStdString());
         const TBitmap* bitmap = picture.Graphic()->AsBitmap();
         if (!bitmap || bitmap->Empty()) return {};
-        const QImage view = ToQImage(*bitmap);
-        const QSize size = PicturePreview::PlaceIn(view.size(), kAreaSize).size();
-        if (size == view.size()) return {view.copy(), view.size()};
-        return {view.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), view.size()};
+        const QSize size(bitmap->Width(), bitmap->Height());
+        return {SmoothScaled(*bitmap, PicturePreview::PlaceIn(size, kAreaSize).size()), size};
     } catch (...) {
         return {};
     }
