@@ -1,6 +1,7 @@
 #include "ComboBox.h"
 
 #include "Guard.h"
+#include "OwnColours.h"
 #include "QtConvert.h"
 
 #include <QAbstractItemView>
@@ -72,6 +73,7 @@ TComboBox::TComboBox(QWidget* parent, const std::vector<std::string>& items, int
     for (const std::string& item : items) box->addItem(ToQString(item));
     box->setItemDelegate(new EntryDelegate(*this));
     box->setCurrentIndex(-1);
+    KeepOwnColours(*box);
     QObject::connect(box, &QComboBox::activated, box, [this](int) {
         if (OnChange) RunGuarded([this] { OnChange(this); });
     });

@@ -1,6 +1,7 @@
 #include "Edit.h"
 
 #include "Guard.h"
+#include "OwnColours.h"
 #include "QtConvert.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ private:
 TEdit::TEdit(QWidget* parent, const std::string& text)
     : TControl(parent, new EditWidget(*this), Kind::Windowed)
 {
+    KeepOwnColours(*LineEdit());
     SetText(text);
 }
 

@@ -1,6 +1,7 @@
 #include "ScrollBar.h"
 
 #include "Guard.h"
+#include "OwnColours.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -65,6 +66,7 @@ TScrollBar::TScrollBar(QWidget* parent, TScrollBarKind kind, int min, int max)
     bar->setPageStep(1);
     bar->setValue(0);
     bar->setFocusPolicy(Qt::StrongFocus);
+    KeepOwnColours(*bar);
     // Qt may report a value that equals our stored position (when only the slider moved), so
     // every report is compared with our own position.
     QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int value) {
