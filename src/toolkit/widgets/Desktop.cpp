@@ -27,7 +27,7 @@ void DragFinish(HDROP drop)
 
 namespace {
 // The X server confines the pointer only through an active grab, and only to a window: so the
-// rectangle gets an input-only window of its own, which draws nothing and is mapped only while
+// rectangle gets an input-only window of its own, which draws nothing and exists only while
 // the pointer is held inside it.
 xcb_window_t confinementWindow = XCB_NONE;
 
@@ -66,6 +66,10 @@ void ConfinePointer(xcb_connection_t* c, const TRect& rect)
     xcb_create_window(c, 0, confinementWindow, screen->root, int16_t(rect.Left), int16_t(rect.Top),
                       uint16_t(rect.Width()), uint16_t(rect.Height()), 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    // Beneath every other window: it only bounds the pointer and never takes its events, even
+    // should something else end the grab before the release.
+    const uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(c, confinementWindow, XCB_CONFIG_WINDOW_STACK_MODE, &below);
     xcb_map_window(c, confinementWindow);
     // The press that asks for the confinement holds the server's implicit grab, which a new
     // grab cannot replace; releasing it first leaves the pointer free for our grab. While our
