@@ -173,13 +173,19 @@ TEST_F(OpenDialogTest, PreviewPaneBesideTheListShowsTheSelectedPicture)
             EXPECT_EQ(pane->Shown().size(), c.shown);
             if (c.shown.isEmpty()) continue;
             EXPECT_EQ(pane->Shown().pixel(c.shown.width() / 2, c.shown.height() / 2), qRgb(255, 0, 0));
-            // Centred in the 200 x 200 area.
-            const QRect place = PicturePreview::PlaceIn(pane->Shown().size(), {200, 200});
-            EXPECT_EQ(place.center(), QRect(0, 0, 200, 200).center());
         }
         emit shown.currentChanged(QString::fromStdString(TempDir().string()));
         EXPECT_EQ(pane->Caption(), "(なし)");
     });
+}
+
+TEST(PicturePreviewPlace, CentresWhatFitsAndShrinksTheRestKeepingProportions)
+{
+    const std::pair<QSize, QRect> cases[] = {
+        {{100, 50}, {50, 75, 100, 50}},  {{200, 200}, {0, 0, 200, 200}}, {{400, 100}, {0, 75, 200, 50}},
+        {{30, 600}, {95, 0, 10, 200}},   {{1, 1}, {99, 99, 1, 1}},       {{10000, 1}, {0, 99, 200, 1}},
+    };
+    for (const auto& [picture, place] : cases) EXPECT_EQ(PicturePreview::PlaceIn(picture, {200, 200}), place) << picture.width();
 }
 
 TEST_F(OpenDialogTest, SaveDialogCarriesThePaneToo)
