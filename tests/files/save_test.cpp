@@ -148,6 +148,15 @@ TEST_F(SaveTest, AConvertedPictureIs24BitWithTheSourcePaletteOrTheHeaderItWasRea
     EXPECT_TRUE(messages.empty());
 }
 
+// Thousands of padded rows: more pieces than one gathering write takes.
+TEST_F(SaveTest, ATallPictureIsWrittenWhole)
+{
+    const std::vector<uint8_t> file = InfoBmp(3, 3000, 24, 0, {}, StoredRows24(3, 3000, false, 0, Noise));
+    Open("tall.bmp", file);
+    Save(Path("saved.bmp"));
+    EXPECT_EQ(ReadFile(Path("saved.bmp")), file);
+}
+
 TEST_F(SaveTest, AnExistingFileIsReplacedWithoutAQuestionAndKeepsItsPermissions)
 {
     const std::string target = Path("existing.bmp");
