@@ -110,6 +110,16 @@ private:
     bool renamed_ = false;
 };
 
+// An old file's cached pages are of no use once it is replaced: dropping them before the new
+// file is written lets its pages reuse that memory and spares the replacement their eviction
+// (a few tens of milliseconds for a photo-sized file). Clean pages only; the file is untouched.
+void DropCachedPages(const std::string& path)
+{
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() >= 0)
+        posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_DONTNEED);
+}
+
 void SyncFolder(const std::string& folder)
 {
     FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -167,6 +177,8 @@ void StreamFileAtomically(const std::string& path, const std::function<void(cons
     TemporaryFile temporary(folder);
     if (!temporary.Opened())
         throw cannotCreate;
+    if (exists)
+        DropCachedPages(target);
 
     produce([&temporary](FilePieces pieces) {
         if (!WriteAll(temporary.Fd(), pieces))
