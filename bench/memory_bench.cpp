@@ -3,7 +3,9 @@
 // button, converts it and saves it, each followed by the window's own painting. The reference
 // is the decoded size, measured against the program's idle footprint in the same run: `ratio`
 // = (peak resident size - idle resident size) / decoded size, with the peak read from VmHWM;
-// the limit is 2.2. The peak after each step is shown too (`*_MB`, above idle).
+// the limit is 2.2. The peak after each step is shown too (`open_MB`, `convert_MB`, `save_MB`,
+// above idle): after a conversion the source's decoded bitmap, the JPEG file's bytes it keeps
+// and the preview's own pixels are all alive.
 #include "main_window_bench.h"
 
 #include <benchmark/benchmark.h>
@@ -92,6 +94,7 @@ void BM_PeakMemory(benchmark::State& state)
         step("save_MB", form.SpeedButtonSave);
         state.counters["idle_MB"] = idle / 1e6;
         state.counters["decoded_MB"] = decoded / 1e6;
+        state.counters["jpeg_MB"] = double(std::filesystem::file_size(photo)) / 1e6;  // kept by the source
         state.counters["ratio"] = (StatusBytes("VmHWM") - idle) / decoded;
     }
     TPictureDialog::ExecuteSeam = nullptr;
