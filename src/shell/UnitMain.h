@@ -102,6 +102,8 @@ private:
     void UpdateCb();
     void UpdateCr();
     void UpdateTint();
+    void PlaceMarkerColumns();  // the markers' left edges from FCb
+    void PlaceMarkerRows();     // the markers' top edges from FCr and the plane's height
 
     // The steps of FormCreate that other subsystems own.
     void FillSampleTable();

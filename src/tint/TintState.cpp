@@ -9,13 +9,27 @@ namespace {
 constexpr char kCarriageReturn = 13;
 }
 
-void TFormMain::UpdateCb()
+void TFormMain::PlaceMarkerColumns()
 {
     const int xv = MarkerColumn(FCb);
     ImageArrowL->SetLeft(xv - 8);
     ImageArrowR->SetLeft(xv + 15);
     ImageArrowU->SetLeft(xv + 7);
     ImageArrowD->SetLeft(xv + 7);
+}
+
+void TFormMain::PlaceMarkerRows()
+{
+    const int yv = MarkerRow(FCr, ImageGrade->Height());
+    ImageArrowL->SetTop(yv + 7);
+    ImageArrowR->SetTop(yv + 7);
+    ImageArrowU->SetTop(yv - 8);
+    ImageArrowD->SetTop(yv + 15);
+}
+
+void TFormMain::UpdateCb()
+{
+    PlaceMarkerColumns();
     EditCb->SetText(IntToStr(FCb));
     ScrollBarCb->SetPosition(FCb);
     SetColor(TintColour(FCb, FCr));
@@ -23,11 +37,7 @@ void TFormMain::UpdateCb()
 
 void TFormMain::UpdateCr()
 {
-    const int yv = MarkerRow(FCr, ImageGrade->Height());
-    ImageArrowL->SetTop(yv + 7);
-    ImageArrowR->SetTop(yv + 7);
-    ImageArrowU->SetTop(yv - 8);
-    ImageArrowD->SetTop(yv + 15);
+    PlaceMarkerRows();
     EditCr->SetText(IntToStr(FCr));
     ScrollBarCr->SetPosition(-FCr);
     SetColor(TintColour(FCb, FCr));
@@ -35,16 +45,8 @@ void TFormMain::UpdateCr()
 
 void TFormMain::UpdateTint()
 {
-    const int yv = MarkerRow(FCr, ImageGrade->Height());
-    ImageArrowL->SetTop(yv + 7);
-    ImageArrowR->SetTop(yv + 7);
-    ImageArrowU->SetTop(yv - 8);
-    ImageArrowD->SetTop(yv + 15);
-    const int xv = MarkerColumn(FCb);
-    ImageArrowL->SetLeft(xv - 8);
-    ImageArrowR->SetLeft(xv + 15);
-    ImageArrowU->SetLeft(xv + 7);
-    ImageArrowD->SetLeft(xv + 7);
+    PlaceMarkerRows();
+    PlaceMarkerColumns();
     EditCb->SetText(IntToStr(FCb));
     EditCr->SetText(IntToStr(FCr));
     ScrollBarCr->SetPosition(-FCr);
