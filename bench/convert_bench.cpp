@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -33,10 +34,16 @@ protected:
     }
 };
 
+const std::string& Folder()
+{
+    static const std::string folder = bench::TempFolder();
+    return folder;
+}
+
 TFormMain& Window()
 {
     static TFormMain& form = [] () -> TFormMain& {
-        TFormMain& f = bench::StartMainWindow(bench::TempFolder());
+        TFormMain& f = bench::StartMainWindow(Folder());
         bench::LoadNoisePicture(f);
         return f;
     }();
@@ -84,4 +91,11 @@ void BM_ConvertShown(benchmark::State& state) { Convert(state, true); }
 BENCHMARK(BM_ConvertHidden)->UseManualTime()->Iterations(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertShown)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(Folder());  // the window's settings
+    return 0;
+}
