@@ -5,8 +5,10 @@
 // that they run under the same machine load; `ratio` and `draw_ratio` compare the medians of
 // wall time. The goal is a preview repaint under 2 ms: the control keeps its scaled copy, so a
 // repaint is the plain repaint plus a check of what the copy was made from. `rescale_ms` is
-// the one-off cost of making the scaled copy (after opening, resizing or converting).
+// the one-off cost of making the scaled copy (after opening, resizing or converting), and
+// `rescale_ratio` compares it with Qt's own smooth scaling of the whole picture.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include "BitmapImage.h"
 #include "Image.h"
 
 #include <benchmark/benchmark.h>
@@ -83,7 +85,8 @@ void BM_PreviewRepaint(benchmark::State& state)
     TImage image(&window);
     image.SetStretch(true);
     image.SetBounds(0, 0, kPanel.width(), kPanel.height());
-    image.Picture().Bitmap() = Photo();
+    const TBitmap photo = Photo();
+    image.Picture().Bitmap() = photo;  // shares the pixels
     QImage ready(kPanel, QImage::Format_RGB32);
     ready.fill(Qt::darkCyan);
     PlainWidget plain(&window, ready);
@@ -91,8 +94,13 @@ void BM_PreviewRepaint(benchmark::State& state)
     window.show();
     QApplication::processEvents();
 
-    std::vector<double> rescale;
-    for (int i = 0; i < 3; ++i) rescale.push_back(Time([&] { image.Repaint(); }));  // drops the copy
+    std::vector<double> rescale, qtRescale;
+    for (int i = 0; i < 3; ++i) {
+        rescale.push_back(Time([&] { image.Repaint(); }));  // drops the copy
+        qtRescale.push_back(Time([&] {
+            benchmark::DoNotOptimize(ToQImage(photo).scaled(kPanel, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }));
+    }
 
     QImage target(kPanel, QImage::Format_RGB32);
     const std::function<void()> sides[3] = {
@@ -120,6 +128,7 @@ void BM_PreviewRepaint(benchmark::State& state)
     state.counters["ratio"] = Median(samples[0]) / Median(samples[1]);
     state.counters["draw_ratio"] = Median(samples[0]) / Median(samples[2]);
     state.counters["rescale_ms"] = 1000 * Median(rescale);
+    state.counters["rescale_ratio"] = Median(rescale) / Median(qtRescale);
 }
 
 }  // namespace
