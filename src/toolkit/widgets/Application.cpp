@@ -5,6 +5,8 @@
 #include "Screen.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -21,6 +23,13 @@ char32_t LastCharacter(const std::string& text)
     size_t start = text.size() - 1;
     while (start > 0 && (uint8_t(text[start]) & 0xC0) == 0x80) --start;
     return QString::fromUtf8(text.data() + start, int(text.size() - start)).toUcs4().value(0);
+}
+// Qt's own texts (dialog titles, buttons, menus) in Japanese, as the rest of the interface.
+void UseJapaneseQtTexts()
+{
+    auto* translator = new QTranslator(qApp);
+    if (translator->load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
 }
 }  // namespace
 
@@ -48,6 +57,7 @@ void TApplication::Initialize()
     if (qt_) return;
     qt_ = std::make_unique<QApplication>(qtArgc, qtArgv);
     RegisterFontSubstitutes();
+    UseJapaneseQtTexts();
     if (QScreen* screen = QGuiApplication::primaryScreen()) SetScreenBitsPerPixel(screen->depth());
 }
 

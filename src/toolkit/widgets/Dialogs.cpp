@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLibraryInfo>
-#include <QTranslator>
 
 namespace {
 // "text|patterns|…" as Qt's name filters. Qt reads the patterns from the last parenthesised,
@@ -35,18 +34,6 @@ struct NameFilters {
     }
 };
 
-// Qt's own texts in the dialog (title, labels, buttons) in Japanese, as the rest of the
-// interface; loaded once for the application, at its first dialog.
-void UseJapaneseQtTexts()
-{
-    constexpr const char* name = "JapaneseQtTexts";
-    if (qApp->findChild<QTranslator*>(name)) return;
-    auto* translator = new QTranslator(qApp);
-    translator->setObjectName(name);
-    if (translator->load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-}
-
 // The preview pane goes beside the file list, which spans the middle row of Qt's dialog grid.
 void AddPreview(QFileDialog& dialog)
 {
@@ -63,7 +50,6 @@ void AddPreview(QFileDialog& dialog)
 bool TPictureDialog::Execute()
 {
     if (ExecuteSeam) return ExecuteSeam(*this);
-    UseJapaneseQtTexts();
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
                       QFileDialog::HideNameFilterDetails);
