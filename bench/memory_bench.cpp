@@ -4,7 +4,7 @@
 // is the decoded size, measured against the program's idle footprint in the same run: `ratio`
 // = (peak resident size - idle resident size) / decoded size, with the peak read from VmHWM;
 // the limit is 2.2. The peak after each step is shown too (`open_MB`, `convert_MB`, `save_MB`,
-// above idle): after a conversion the source's decoded bitmap, the JPEG file's bytes it keeps
+// above idle): after a conversion the source's decoded bitmap
 // and the preview's own pixels are all alive.
 #include "main_window_bench.h"
 

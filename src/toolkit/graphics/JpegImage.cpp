@@ -78,4 +78,6 @@ void TJPEGImage::Decode() const
     if (palette.Count > 0)
         bitmap->SetPalette(PaletteOf(palette));
     bitmap_ = std::move(bitmap);
+    // Nothing decodes the file again, so its bytes need not stay beside the pixels.
+    std::vector<uint8_t>().swap(data_);
 }

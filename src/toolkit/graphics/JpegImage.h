@@ -25,7 +25,7 @@ public:
 private:
     void Decode() const;
 
-    std::vector<uint8_t> data_;
+    mutable std::vector<uint8_t> data_;  // the file, until it is decoded
     int width_ = 0;
     int height_ = 0;
     int components_ = 0;
