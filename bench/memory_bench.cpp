@@ -5,7 +5,7 @@
 // = (peak resident size - idle resident size) / decoded size, with the peak read from VmHWM;
 // the limit is 2.2. The peak after each step is shown too (`open_MB`, `convert_MB`, `save_MB`,
 // above idle): after a conversion the source's decoded bitmap
-// and the preview's own pixels are all alive.
+// and the preview's own pixels are both alive.
 #include "main_window_bench.h"
 
 #include <benchmark/benchmark.h>
