@@ -90,9 +90,30 @@ inline void Spread(float* at, const float* value, float share)
     }
 }
 
+// Row y of the picture as 32-bit pixels, into a buffer the caller reuses: converting the
+// rows one by one this way allocates nothing per row (fresh pages are costly here).
+void FetchRow(const QImage& picture, int y, std::vector<QRgb>& out)
+{
+    const uchar* row = picture.constScanLine(y);
+    const int width = picture.width();
+    switch (picture.format()) {
+    case QImage::Format_BGR888:
+        for (int x = 0; x < width; ++x) out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        break;
+    case QImage::Format_RGB32:
+        std::copy_n(reinterpret_cast<const QRgb*>(row), width, out.begin());
+        break;
+    case QImage::Format_Indexed8:
+        for (int x = 0; x < width; ++x) out[x] = picture.color(row[x]);
+        break;
+    default:
+        for (int x = 0; x < width; ++x) out[x] = picture.pixel(x, y);
+        break;
+    }
+}
+
 // Shrinks the picture so that each target pixel is the mean of its footprint, partly covered
-// pixels weighted by their covered share. One pass over the rows, converted to 32 bits a strip
-// at a time; two rows of sums.
+// pixels weighted by their covered share. One pass over the rows; two rows of sums.
 QImage AreaMeans(const QImage& picture, QSize target)
 {
     const int width = picture.width(), height = picture.height(), outWidth = target.width();
@@ -100,6 +121,7 @@ QImage AreaMeans(const QImage& picture, QSize target)
     const RowShares down(height, target.height());
     const float norm = float(double(outWidth) * target.height() / (double(width) * height));
     QImage means(target, QImage::Format_RGB32);
+    std::vector<QRgb> pixels(static_cast<size_t>(width));
     std::vector<float> row(size_t(outWidth) * 3), sums(size_t(outWidth) * 6);
     const auto store = [&](int oy) {
         auto* out = reinterpret_cast<QRgb*>(means.scanLine(oy));
@@ -108,23 +130,19 @@ QImage AreaMeans(const QImage& picture, QSize target)
             out[ox] = qRgb(channel(0), channel(1), channel(2));
         }
     };
-    constexpr int kStrip = 16;
-    for (int y0 = 0; y0 < height; y0 += kStrip) {
-        const QImage strip = picture.copy(0, y0, width, std::min(kStrip, height - y0)).convertToFormat(QImage::Format_RGB32);
-        for (int s = 0; s < strip.height(); ++s) {
-            const auto* pixels = reinterpret_cast<const QRgb*>(strip.constScanLine(s));
-            SumAcross(pixels, across, row);
-            // sums holds, for each target column, the three sums of the current target row and
-            // then the three of the next one.
-            const int y = y0 + s, oy = down.Index[size_t(y)];
-            for (int ox = 0; ox < outWidth; ++ox) Spread(&sums[size_t(ox) * 6], &row[size_t(ox) * 3], down.Share[size_t(y)]);
-            if (y + 1 == height || down.Index[size_t(y + 1)] != oy) {
-                store(oy);
-                for (int ox = 0; ox < outWidth; ++ox) {
-                    float* at = &sums[size_t(ox) * 6];
-                    std::copy(at + 3, at + 6, at);
-                    std::fill(at + 3, at + 6, 0.0f);
-                }
+    for (int y = 0; y < height; ++y) {
+        FetchRow(picture, y, pixels);
+        SumAcross(pixels.data(), across, row);
+        // sums holds, for each target column, the three sums of the current target row and
+        // then the three of the next one.
+        const int oy = down.Index[size_t(y)];
+        for (int ox = 0; ox < outWidth; ++ox) Spread(&sums[size_t(ox) * 6], &row[size_t(ox) * 3], down.Share[size_t(y)]);
+        if (y + 1 == height || down.Index[size_t(y + 1)] != oy) {
+            store(oy);
+            for (int ox = 0; ox < outWidth; ++ox) {
+                float* at = &sums[size_t(ox) * 6];
+                std::copy(at + 3, at + 6, at);
+                std::fill(at + 3, at + 6, 0.0f);
             }
         }
     }
