@@ -34,25 +34,9 @@ protected:
     }
 };
 
-const std::string& Folder()
-{
-    static const std::string folder = bench::TempFolder();
-    return folder;
-}
-
-TFormMain& Window()
-{
-    static TFormMain& form = [] () -> TFormMain& {
-        TFormMain& f = bench::StartMainWindow(Folder());
-        bench::LoadNoisePicture(f);
-        return f;
-    }();
-    return form;
-}
-
 void Convert(benchmark::State& state, bool shown)
 {
-    TFormMain& form = Window();
+    TFormMain& form = bench::NoisePictureWindow();
     if (shown)
         form.Show();
     else
@@ -96,6 +80,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(Folder());  // the window's settings
+    std::filesystem::remove_all(bench::Folder());  // the window's settings
     return 0;
 }

@@ -60,6 +60,24 @@ inline void LoadNoisePicture(TFormMain& form)
     form.ImagePicture->Picture().Assign(form.ImageSrc->Picture());
 }
 
+// The benchmark program's own folder for the window's settings and the files it writes.
+inline const std::string& Folder()
+{
+    static const std::string folder = TempFolder();
+    return folder;
+}
+
+// The main window with the noise picture open, made once for the whole program.
+inline TFormMain& NoisePictureWindow()
+{
+    static TFormMain& form = []() -> TFormMain& {
+        TFormMain& f = StartMainWindow(Folder());
+        LoadNoisePicture(f);
+        return f;
+    }();
+    return form;
+}
+
 // Processor time of this thread (user and system): unlike the wall clock it does not count
 // the time other programs on a busy machine take the processor away.
 inline double ThreadSeconds()

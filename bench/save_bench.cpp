@@ -17,22 +17,6 @@
 
 namespace {
 
-const std::string& Folder()
-{
-    static const std::string folder = bench::TempFolder();
-    return folder;
-}
-
-TFormMain& Window()
-{
-    static TFormMain& form = [] () -> TFormMain& {
-        TFormMain& f = bench::StartMainWindow(Folder());
-        bench::LoadNoisePicture(f);
-        return f;
-    }();
-    return form;
-}
-
 void PlainWrite(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -48,8 +32,8 @@ void PlainWrite(const std::string& path, const std::vector<uint8_t>& bytes)
 
 void BM_Save(benchmark::State& state)
 {
-    TFormMain& form = Window();
-    const std::string saved = Folder() + "/saved.bmp", plain = Folder() + "/plain.bmp";
+    TFormMain& form = bench::NoisePictureWindow();
+    const std::string saved = bench::Folder() + "/saved.bmp", plain = bench::Folder() + "/plain.bmp";
     TPictureDialog::ExecuteSeam = [&](TPictureDialog& dialog) {
         dialog.FileName = saved;
         return true;
@@ -73,7 +57,7 @@ void BM_Save(benchmark::State& state)
     }
     bench::Report(state, "save", save, "write", reference);
     TPictureDialog::ExecuteSeam = nullptr;
-    std::filesystem::remove_all(Folder());
+    std::filesystem::remove_all(bench::Folder());
 }
 
 }  // namespace

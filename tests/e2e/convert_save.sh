@@ -5,21 +5,6 @@
 #   convert_save.sh /path/to/tintara
 source "$(dirname "$0")/lib.sh"
 
-# A one-colour 24-bit bitmap file: bmp FILE WIDTH HEIGHT "B G R" (bytes in octal escapes).
-bmp() {
-  local file=$1 w=$2 h=$3 pixel=$4 row pad size
-  row=$(( (w * 3 + 3) / 4 * 4 )); pad=$(( row - w * 3 )); size=$(( row * h ))
-  le32() { printf "\\$(printf %03o $(($1 & 255)))\\$(printf %03o $(($1 >> 8 & 255)))\\$(printf %03o $(($1 >> 16 & 255)))\\$(printf %03o $(($1 >> 24 & 255)))"; }
-  {
-    printf 'BM'; le32 $((54 + size)); le32 0; le32 54
-    le32 40; le32 "$w"; le32 "$h"; printf '\001\000\030\000'; le32 0; le32 "$size"; le32 2835; le32 2835; le32 0; le32 0
-    for ((y = 0; y < h; y++)); do
-      for ((x = 0; x < w; x++)); do printf "$pixel"; done
-      for ((p = 0; p < pad; p++)); do printf '\000'; done
-    done
-  } >"$file"
-}
-
 # Types a number into an edit box of the bottom row (client left `left`) and applies it.
 type_into_edit() {
   local left=$1 text=$2
@@ -42,7 +27,7 @@ answer_dialog() {
   sleep 1
 }
 
-bmp "$E2E_TMP/white.bmp" 50 50 '\377\377\377'
+e2e_bmp "$E2E_TMP/white.bmp" 50 50 '\377\377\377'
 
 e2e_start "$1"
 read -r X Y < <(e2e_position "$E2E_WINDOW")

@@ -68,6 +68,21 @@ e2e_pixel() {
   import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
 }
 
+# A one-colour 24-bit bitmap file: e2e_bmp FILE WIDTH HEIGHT "B G R" (bytes in octal escapes).
+e2e_bmp() {
+  local file=$1 w=$2 h=$3 pixel=$4 row pad size
+  row=$(( (w * 3 + 3) / 4 * 4 )); pad=$(( row - w * 3 )); size=$(( row * h ))
+  le32() { printf "\\$(printf %03o $(($1 & 255)))\\$(printf %03o $(($1 >> 8 & 255)))\\$(printf %03o $(($1 >> 16 & 255)))\\$(printf %03o $(($1 >> 24 & 255)))"; }
+  {
+    printf 'BM'; le32 $((54 + size)); le32 0; le32 54
+    le32 40; le32 "$w"; le32 "$h"; printf '\001\000\030\000'; le32 0; le32 "$size"; le32 2835; le32 2835; le32 0; le32 0
+    for ((y = 0; y < h; y++)); do
+      for ((x = 0; x < w; x++)); do printf "$pixel"; done
+      for ((p = 0; p < pad; p++)); do printf '\000'; done
+    done
+  } >"$file"
+}
+
 e2e_screenshot() { import -window root "$1"; }
 
 e2e_pass() { echo "PASS: $(basename "$0")"; }
