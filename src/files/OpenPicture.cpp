@@ -15,11 +15,7 @@ void TFormMain::SpeedButtonOpenClick(TObject* /*Sender*/)
     if (!FileExists(OpenPictureDialog->FileName)) return;
     ImageSrc->Picture().LoadFromFile(OpenPictureDialog->FileName);
     ImagePicture->Picture().Assign(ImageSrc->Picture());
-    if (IsEmpty(ImagePicture->Picture().Bitmap())) return;
-    SpeedButtonSave->SetEnabled(true);
-    SpeedButtonChange->SetEnabled(true);
-    SpeedButtonReLoad->SetEnabled(true);
-    FitPicture();
+    ShowOpenedPicture();
 }
 
 // The dropped name is taken whole: a name cut short could open another file.
@@ -32,17 +28,23 @@ void TFormMain::WMDropFiles(TMessage Message)
             OpenPictureDialog->FileName = name;
             ImageSrc->Picture().LoadFromFile(name);
             ImagePicture->Picture().Assign(ImageSrc->Picture());
-            if (!IsEmpty(ImagePicture->Picture().Bitmap())) {
-                SpeedButtonSave->SetEnabled(true);
-                SpeedButtonChange->SetEnabled(true);
-                SpeedButtonReLoad->SetEnabled(true);
-                FitPicture();
-            }
+            ShowOpenedPicture();
         }
     } catch (...) {
         // A drop that cannot be opened is ignored without a word.
     }
     DragFinish(drop);
+}
+
+// A picture that the open button or a drop brought in, unless it is empty, enables the save,
+// convert and reload buttons (for the rest of the run) and is fitted into the panel.
+void TFormMain::ShowOpenedPicture()
+{
+    if (IsEmpty(ImagePicture->Picture().Bitmap())) return;
+    SpeedButtonSave->SetEnabled(true);
+    SpeedButtonChange->SetEnabled(true);
+    SpeedButtonReLoad->SetEnabled(true);
+    FitPicture();
 }
 
 void TFormMain::SpeedButtonReLoadClick(TObject* /*Sender*/)

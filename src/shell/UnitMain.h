@@ -99,6 +99,7 @@ private:
     void WMGetMinMaxInfo(TMessage& Message);
     void WMDropFiles(TMessage Message);
     void FitPicture();
+    void ShowOpenedPicture();
     void UpdateCb();
     void UpdateCr();
     void UpdateTint();
