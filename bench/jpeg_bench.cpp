@@ -5,6 +5,7 @@
 // load. `ratio` compares the medians of this thread's processor time, `mean_ratio` the means
 // and `wall_ratio` the medians of wall time; the goal is a ratio of at most 1.1. What opening adds is mostly the kernel zeroing the bitmap's fresh pages.
 #include "JpegImage.h"
+#include "Timing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,43 +99,6 @@ void BareDecode(const std::vector<uint8_t>& jpeg, std::vector<JSAMPROW>& rows)
     jpeg_destroy_decompress(&cinfo);
 }
 
-// Processor time of this thread, user and system (page faults) alike: unlike the wall clock
-// it does not count the time other programs on a busy machine take the processor away.
-double ThreadSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-double WallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The thread and wall times of every run of one side.
-struct Samples {
-    std::vector<double> Thread, Wall;
-
-    template <typename Fn>
-    double Time(Fn&& fn)
-    {
-        const double thread = ThreadSeconds(), wall = WallSeconds();
-        fn();
-        Thread.push_back(ThreadSeconds() - thread);
-        Wall.push_back(WallSeconds() - wall);
-        return Thread.back();
-    }
-};
-
-// The median resists the odd run that another program's burst of activity slowed down.
-double Median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 double Sum(const std::vector<double>& values)
 {
     return std::accumulate(values.begin(), values.end(), 0.0);
@@ -159,24 +123,25 @@ void BM_OpenJpeg(benchmark::State& state)
         image->LoadFromBytes(jpeg);
         benchmark::DoNotOptimize(image->AsBitmap()->ScanLine(kHeight - 1));
     };
-    Samples bareRuns, openRuns;
+    bench::Timing bareRuns, openRuns;
     bool bareFirst = true;
     for (auto _ : state) {
         // Alternating the order keeps either side from always finding the caches warm.
         if (bareFirst)
-            bareRuns.Time(bare);
-        state.SetIterationTime(openRuns.Time(open));
+            bareRuns.Add(bare);
+        openRuns.Add(open);
+        state.SetIterationTime(openRuns.thread.back());
         if (!bareFirst)
-            bareRuns.Time(bare);
+            bareRuns.Add(bare);
         bareFirst = !bareFirst;
         image.reset();  // releasing the picture is not part of opening it
     }
     state.counters["jpeg_MB"] = double(jpeg.size()) / 1e6;
-    state.counters["bare_ms"] = 1000 * Median(bareRuns.Thread);
-    state.counters["open_ms"] = 1000 * Median(openRuns.Thread);
-    state.counters["ratio"] = Median(openRuns.Thread) / Median(bareRuns.Thread);
-    state.counters["mean_ratio"] = Sum(openRuns.Thread) / Sum(bareRuns.Thread);
-    state.counters["wall_ratio"] = Median(openRuns.Wall) / Median(bareRuns.Wall);
+    state.counters["bare_ms"] = 1000 * bench::Median(bareRuns.thread);
+    state.counters["open_ms"] = 1000 * bench::Median(openRuns.thread);
+    state.counters["ratio"] = bench::Median(openRuns.thread) / bench::Median(bareRuns.thread);
+    state.counters["mean_ratio"] = Sum(openRuns.thread) / Sum(bareRuns.thread);
+    state.counters["wall_ratio"] = bench::Median(openRuns.wall) / bench::Median(bareRuns.wall);
 }
 
 }  // namespace

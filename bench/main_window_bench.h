@@ -2,17 +2,15 @@
 // The real main window for the benchmarks of its handlers: Qt's offscreen platform, settings in
 // a temporary folder, error boxes printed, and a 24-megapixel photo-sized picture as the source
 // and preview, as an open would leave them.
+#include "Timing.h"
 #include "UnitAbout.h"
 #include "UnitMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,50 +74,6 @@ inline TFormMain& NoisePictureWindow()
         return f;
     }();
     return form;
-}
-
-// Processor time of this thread (user and system): unlike the wall clock it does not count
-// the time other programs on a busy machine take the processor away.
-inline double ThreadSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-inline double WallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The thread and wall time of every run of a step.
-struct Timing {
-    std::vector<double> thread, wall;
-    template <typename Fn>
-    void Add(Fn&& fn)
-    {
-        const double t = ThreadSeconds(), w = WallSeconds();
-        fn();
-        thread.push_back(ThreadSeconds() - t);
-        wall.push_back(WallSeconds() - w);
-    }
-};
-
-inline double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The median over the runs of measured[i] / reference[i]: each pair ran back to back, so the
-// median ratio shrugs off the runs that other programs on a busy machine slowed down.
-inline double MedianRatio(const std::vector<double>& measured, const std::vector<double>& reference)
-{
-    std::vector<double> ratios;
-    for (size_t i = 0; i < measured.size() && i < reference.size(); ++i)
-        ratios.push_back(measured[i] / reference[i]);
-    return Median(ratios);
 }
 
 // Counters of one measured step against its reference: median times and ratios.

@@ -11,6 +11,8 @@
 #include "BitmapImage.h"
 #include "Image.h"
 
+#include "Timing.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -28,23 +30,11 @@ namespace {
 constexpr int kWidth = 6000, kHeight = 4000;
 const QSize kPanel(400, 500);
 
-double WallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 double Time(const std::function<void()>& fn)
 {
-    const double start = WallSeconds();
+    const double start = bench::WallSeconds();
     fn();
-    return WallSeconds() - start;
+    return bench::WallSeconds() - start;
 }
 
 // A photo-sized picture with a gradient in every row.
@@ -122,13 +112,13 @@ void BM_PreviewRepaint(benchmark::State& state)
         }
         first = (first + 1) % 3;
     }
-    state.counters["preview_ms"] = 1000 * Median(samples[0]);
-    state.counters["plain_ms"] = 1000 * Median(samples[1]);
-    state.counters["draw_ms"] = 1000 * Median(samples[2]);
-    state.counters["ratio"] = Median(samples[0]) / Median(samples[1]);
-    state.counters["draw_ratio"] = Median(samples[0]) / Median(samples[2]);
-    state.counters["rescale_ms"] = 1000 * Median(rescale);
-    state.counters["rescale_ratio"] = Median(rescale) / Median(qtRescale);
+    state.counters["preview_ms"] = 1000 * bench::Median(samples[0]);
+    state.counters["plain_ms"] = 1000 * bench::Median(samples[1]);
+    state.counters["draw_ms"] = 1000 * bench::Median(samples[2]);
+    state.counters["ratio"] = bench::Median(samples[0]) / bench::Median(samples[1]);
+    state.counters["draw_ratio"] = bench::Median(samples[0]) / bench::Median(samples[2]);
+    state.counters["rescale_ms"] = 1000 * bench::Median(rescale);
+    state.counters["rescale_ratio"] = bench::Median(rescale) / bench::Median(qtRescale);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 //
 // Needs an X server of its own, for example:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/startup_bench
+#include "Timing.h"
+
 #include <benchmark/benchmark.h>
 
 #include <xcb/xcb.h>
@@ -101,13 +103,6 @@ Run TimeToWindow(MapWatcher& watcher, const char* program, const char* option)
     return {wall, Seconds(usage.ru_utime) + Seconds(usage.ru_stime)};
 }
 
-double Median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 void BM_StartUp(benchmark::State& state)
 {
     MapWatcher watcher;
@@ -155,12 +150,12 @@ void BM_StartUp(benchmark::State& state)
     std::filesystem::remove_all(folder);
     if (failed) return;
     const Side &program = sides[0], &text = sides[1], &empty = sides[2];
-    state.counters["tintara_ms"] = 1000 * Median(program.processor);
-    state.counters["bare_text_ms"] = 1000 * Median(text.processor);
-    state.counters["bare_empty_ms"] = 1000 * Median(empty.processor);
-    state.counters["ratio"] = Median(program.processor) / Median(text.processor);
-    state.counters["wall_ratio"] = Median(program.wall) / Median(text.wall);
-    state.counters["ratio_empty"] = Median(program.processor) / Median(empty.processor);
+    state.counters["tintara_ms"] = 1000 * bench::Median(program.processor);
+    state.counters["bare_text_ms"] = 1000 * bench::Median(text.processor);
+    state.counters["bare_empty_ms"] = 1000 * bench::Median(empty.processor);
+    state.counters["ratio"] = bench::Median(program.processor) / bench::Median(text.processor);
+    state.counters["wall_ratio"] = bench::Median(program.wall) / bench::Median(text.wall);
+    state.counters["ratio_empty"] = bench::Median(program.processor) / bench::Median(empty.processor);
 }
 }  // namespace
 
