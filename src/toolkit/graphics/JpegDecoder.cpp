@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <functional>
 
 #include <jpeglib.h>
 
@@ -73,9 +74,12 @@ void CopyPalette(const jpeg_decompress_struct& cinfo, JpegPalette& palette)
     }
 }
 
-}  // namespace
-
-int ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header)
+// The one place that catches the library's longjmp, as the library's own example does: this
+// function owns nothing but the decompression object and its error manager, and `steps` (run on
+// a decompressor that has read the headers of `data`) keeps no C++ object with a destructor
+// alive across a library call. Returns 0 or the fatal error's message code.
+int RunDecompressor(std::span<const uint8_t> data,
+                    const std::function<void(jpeg_decompress_struct&)>& steps)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -87,36 +91,35 @@ int ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header)
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data.data(), data.size());
     jpeg_read_header(&cinfo, TRUE);
-    header.Width = static_cast<int>(cinfo.image_width);
-    header.Height = static_cast<int>(cinfo.image_height);
-    header.Components = cinfo.num_components;
+    steps(cinfo);
     jpeg_destroy_decompress(&cinfo);
     return 0;
+}
+
+}  // namespace
+
+int ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header)
+{
+    return RunDecompressor(data, [&header](jpeg_decompress_struct& cinfo) {
+        header.Width = static_cast<int>(cinfo.image_width);
+        header.Height = static_cast<int>(cinfo.image_height);
+        header.Components = cinfo.num_components;
+    });
 }
 
 int DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const* rows,
                JpegPalette& palette)
 {
-    jpeg_decompress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = Install(err);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return err.pub.msg_code;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data.data(), data.size());
-    jpeg_read_header(&cinfo, TRUE);
-    Configure(cinfo, output);
-    jpeg_start_decompress(&cinfo);
-    // Straight into the caller's rows, as many as the library will give per call.
-    while (cinfo.output_scanline < cinfo.output_height) {
-        jpeg_read_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows + cinfo.output_scanline),
-                            cinfo.output_height - cinfo.output_scanline);
-    }
-    if (cinfo.quantize_colors)
-        CopyPalette(cinfo, palette);
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return 0;
+    return RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
+        Configure(cinfo, output);
+        jpeg_start_decompress(&cinfo);
+        // Straight into the caller's rows, as many as the library will give per call.
+        while (cinfo.output_scanline < cinfo.output_height) {
+            jpeg_read_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows + cinfo.output_scanline),
+                                cinfo.output_height - cinfo.output_scanline);
+        }
+        if (cinfo.quantize_colors)
+            CopyPalette(cinfo, palette);
+        jpeg_finish_decompress(&cinfo);
+    });
 }
