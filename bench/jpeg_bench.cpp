@@ -120,7 +120,7 @@ void BM_OpenJpeg(benchmark::State& state)
     std::unique_ptr<TJPEGImage> image;
     const auto open = [&] {
         image = std::make_unique<TJPEGImage>();
-        image->LoadFromBytes(jpeg);
+        image->LoadFromBytes(jpeg, 24);
         benchmark::DoNotOptimize(image->AsBitmap()->ScanLine(kHeight - 1));
     };
     bench::Timing bareRuns, openRuns;

@@ -5,6 +5,7 @@
 // every iteration in alternating order. `wall_ratio` compares wall time, which is what the
 // flush waits for; `cpu_ratio` compares processor time of this thread; each is the median of
 // the per-iteration ratios.
+#include "BmpWriter.h"
 #include "main_window_bench.h"
 
 #include <benchmark/benchmark.h>
@@ -38,7 +39,7 @@ void BM_Save(benchmark::State& state)
         dialog.FileName = saved;
         return true;
     };
-    const std::vector<uint8_t> bytes = form.ImagePicture->Picture().Bitmap().SaveToBytes();
+    const std::vector<uint8_t> bytes = WriteBmp(form.ImagePicture->Picture().Bitmap());
     PlainWrite(plain, bytes);
     form.SpeedButtonSaveClick(nullptr);
     if (std::filesystem::file_size(saved) != bytes.size())

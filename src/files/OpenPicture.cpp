@@ -1,6 +1,7 @@
 // Bringing a picture into the window: the open dialog, a drop, reload and back; the preview
 // copy; and fitting the preview into its panel.
 #include "PictureFit.h"
+#include "PicturePipeline.h"
 #include "SysUtils.h"
 #include "UnitMain.h"
 
@@ -13,8 +14,7 @@ void TFormMain::SpeedButtonOpenClick(TObject* /*Sender*/)
 {
     if (!OpenPictureDialog->Execute()) return;
     if (!FileExists(OpenPictureDialog->FileName)) return;
-    ImageSrc->Picture().LoadFromFile(OpenPictureDialog->FileName);
-    ImagePicture->Picture().Assign(ImageSrc->Picture());
+    ReadSourcePicture(OpenPictureDialog->FileName);
     ShowOpenedPicture();
 }
 
@@ -26,8 +26,7 @@ void TFormMain::WMDropFiles(TMessage Message)
     try {
         if (FileExists(name)) {
             OpenPictureDialog->FileName = name;
-            ImageSrc->Picture().LoadFromFile(name);
-            ImagePicture->Picture().Assign(ImageSrc->Picture());
+            ReadSourcePicture(name);
             ShowOpenedPicture();
         }
     } catch (...) {
@@ -50,13 +49,20 @@ void TFormMain::ShowOpenedPicture()
 void TFormMain::SpeedButtonReLoadClick(TObject* /*Sender*/)
 {
     if (!FileExists(OpenPictureDialog->FileName)) return;
-    ImageSrc->Picture().LoadFromFile(OpenPictureDialog->FileName);
-    ImagePicture->Picture().Assign(ImageSrc->Picture());
+    ReadSourcePicture(OpenPictureDialog->FileName);
 }
 
 void TFormMain::SpeedButtonBackClick(TObject* /*Sender*/)
 {
-    ImagePicture->Picture().Assign(ImageSrc->Picture());
+    ImagePicture->Picture().Bitmap() = BitmapOf(ImageSrc->Picture());
+}
+
+// A complete read replaces the source picture (a failed one keeps it), then the preview
+// becomes its copy.
+void TFormMain::ReadSourcePicture(const std::string& fileName)
+{
+    ImageSrc->Picture() = ReadPicture(fileName, ScreenBitsPerPixel());
+    ImagePicture->Picture().Bitmap() = BitmapOf(ImageSrc->Picture());
 }
 
 void TFormMain::FitPicture()

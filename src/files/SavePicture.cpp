@@ -1,8 +1,9 @@
 // Saving the preview as a Windows bitmap file, whatever the name.
+#include "PicturePipeline.h"
 #include "UnitMain.h"
 
 void TFormMain::SpeedButtonSaveClick(TObject* /*Sender*/)
 {
     if (!SavePictureDialog->Execute()) return;
-    ImagePicture->Picture().Bitmap().SaveToFile(SavePictureDialog->FileName);
+    WriteBitmapFile(ImagePicture->Picture().Bitmap(), SavePictureDialog->FileName);
 }

@@ -1,9 +1,5 @@
-#include "FormLayouts.h"
-
 #include "FormPictures.h"
 #include "UnitAbout.h"
-
-#include <QWidget>
 
 namespace {
 using namespace std::placeholders;
@@ -17,27 +13,25 @@ TStaticText* Text(TFormAbout& f, const char* caption, int left, int top, const T
 }
 }  // namespace
 
-void LoadAboutFormLayout(TFormAbout& f)
+// The about box is built from its stored layout.
+TFormAbout::TFormAbout(TObject* Owner) : TForm(Owner)
 {
-    f.SetCaption("バージョン情報");
-    f.SetFont(TFont{});
-    f.SetClientSize(435, 88);
-    f.SetBorderStyle(TForm::TBorderStyle::bsDialog);
-    f.SetPosition(TForm::TPosition::poScreenCenter);
+    SetCaption("バージョン情報");
+    SetFont(TFont{});
+    SetClientSize(435, 88);
+    SetBorderStyle(TBorderStyle::bsDialog);
+    SetPosition(TPosition::poScreenCenter);
 
-    f.Image1 = f.AddControl<TImage>(nullptr);
-    f.Image1->Picture().Bitmap() = FormPicture("logo.bmp");
-    f.Image1->SetBounds(344, 40, 88, 32);
-    f.StaticText1 = Text(f, "Tintara", 0, 8, {kPGothic, -37, clMaroon, true, true});
-    f.BitBtnOK = f.AddControl<TBitBtn>(nullptr, f);
-    f.BitBtnOK->SetBounds(344, 4, 89, 29);
-    f.StaticText2 = Text(f, "コルヴェル工房", 40, 48, {kPMincho, -20, clRed, true, false});
-    f.StaticText3 = Text(f, "(C) 2026 Korvel", 44, 72, TFont{});
-    f.StaticText4 = Text(f, "tintara@korvel.example", 184, 72, {kPGothic, -12, clBlue, false, false});
+    Image1 = AddControl<TImage>(nullptr);
+    Image1->Picture().Bitmap() = FormPicture("logo.bmp");
+    Image1->SetBounds(344, 40, 88, 32);
+    StaticText1 = Text(*this, "Tintara", 0, 8, {kPGothic, -37, clMaroon, true, true});
+    BitBtnOK = AddControl<TBitBtn>(nullptr, *this);
+    BitBtnOK->SetBounds(344, 4, 89, 29);
+    StaticText2 = Text(*this, "コルヴェル工房", 40, 48, {kPMincho, -20, clRed, true, false});
+    StaticText3 = Text(*this, "(C) 2026 Korvel", 44, 72, TFont{});
+    StaticText4 = Text(*this, "tintara@korvel.example", 184, 72, {kPGothic, -12, clBlue, false, false});
 
-    QWidget::setTabOrder(f.StaticText1->Widget(), f.BitBtnOK->Widget());
-    QWidget::setTabOrder(f.BitBtnOK->Widget(), f.StaticText2->Widget());
-    QWidget::setTabOrder(f.StaticText2->Widget(), f.StaticText3->Widget());
-    QWidget::setTabOrder(f.StaticText3->Widget(), f.StaticText4->Widget());
-    f.BitBtnOK->OnClick = std::bind(&TFormAbout::BitBtnOKClick, &f, _1);
+    SetTabOrder({StaticText1, BitBtnOK, StaticText2, StaticText3, StaticText4});
+    BitBtnOK->OnClick = std::bind(&TFormAbout::BitBtnOKClick, this, _1);
 }

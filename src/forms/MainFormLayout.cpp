@@ -1,10 +1,6 @@
-#include "FormLayouts.h"
-
 #include "ColourPlane.h"
 #include "FormPictures.h"
 #include "UnitMain.h"
-
-#include <QWidget>
 
 namespace {
 using namespace std::placeholders;
@@ -111,12 +107,6 @@ void CreateControls(TFormMain& f)
     f.AlignBottom(f.StatusBar);
 }
 
-void SetTabOrder(TFormMain& f)
-{
-    const TControl* order[] = {f.ScrollBarCb, f.ScrollBarCr, f.EditCb, f.EditCr, f.ComboBoxSample, f.PanelPicture};
-    for (size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i]->Widget(), order[i + 1]->Widget());
-}
-
 void CreateDialogs(TFormMain& f)
 {
     f.SavePictureDialog = f.AddComponent<TSavePictureDialog>();
@@ -150,14 +140,15 @@ void ConnectHandlers(TFormMain& f)
 }
 }  // namespace
 
-void LoadMainFormLayout(TFormMain& f)
+// The main window is built from its stored layout.
+TFormMain::TFormMain(TObject* Owner) : TForm(Owner)
 {
-    f.SetCaption("Tintara");
-    f.SetIcon(FormPicture("icon.bmp"));
-    f.SetFont(TFont{});
-    f.SetBounds(204, 375, 600, 406);
-    CreateControls(f);
-    SetTabOrder(f);
-    CreateDialogs(f);
-    ConnectHandlers(f);
+    SetCaption("Tintara");
+    SetIcon(FormPicture("icon.bmp"));
+    SetFont(TFont{});
+    SetBounds(204, 375, 600, 406);
+    CreateControls(*this);
+    SetTabOrder({ScrollBarCb, ScrollBarCr, EditCb, EditCr, ComboBoxSample, PanelPicture});
+    CreateDialogs(*this);
+    ConnectHandlers(*this);
 }

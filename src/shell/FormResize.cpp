@@ -4,7 +4,7 @@
 
 void TFormMain::FormResize(TObject* /*Sender*/)
 {
-    const MainLayout l = MainLayoutFor(FormMain->Width(), FormMain->Height());
+    const MainLayout l = MainLayoutFor(Width(), Height());
     FPictureAreaWidth = l.pictureAreaWidth;
     PanelPicture->SetWidth(l.panelWidth);
     ComboBoxSample->SetWidth(l.comboBoxWidth);

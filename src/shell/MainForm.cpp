@@ -1,14 +1,9 @@
-// The main window's construction, message map, creation handler and about-box opening.
-#include "FormLayouts.h"
+// The main window's message map, creation handler and about-box opening; its constructor
+// lives with its stored layout in forms/.
 #include "UnitAbout.h"
 #include "UnitMain.h"
 
 TFormMain* FormMain = nullptr;
-
-TFormMain::TFormMain(TObject* Owner) : TForm(Owner)
-{
-    LoadMainFormLayout(*this);
-}
 
 TFormMain::~TFormMain() = default;
 

@@ -1,13 +1,7 @@
+// The about box's handler; its constructor lives with its stored layout in forms/.
 #include "UnitAbout.h"
 
-#include "FormLayouts.h"
-
 TFormAbout* FormAbout = nullptr;
-
-TFormAbout::TFormAbout(TObject* Owner) : TForm(Owner)
-{
-    LoadAboutFormLayout(*this);
-}
 
 void TFormAbout::BitBtnOKClick(TObject* /*Sender*/)
 {

@@ -99,6 +99,7 @@ private:
     void WMGetMinMaxInfo(TMessage& Message);
     void WMDropFiles(TMessage Message);
     void FitPicture();
+    void ReadSourcePicture(const std::string& fileName);
     void ShowOpenedPicture();
     void UpdateCb();
     void UpdateCr();

@@ -1,6 +1,8 @@
 // The save button on the real main window: the file on disk byte for byte, whatever its name,
 // for pictures as opened and as converted; an empty preview; the replaced file's permissions;
 // the messages when the file cannot be made or the disk fills up, with the old file intact.
+#include "BmpReader.h"
+#include "BmpWriter.h"
 #include "save_fixture.h"
 
 #include <QApplication>
@@ -240,9 +242,8 @@ TEST_F(SaveTest, CorpusFilesSavedAsOpenedReadBackUnchanged)
         Save(Path("saved.bmp"));
         ASSERT_TRUE(messages.empty());
         const std::vector<uint8_t> bytes = ReadFile(Path("saved.bmp"));
-        EXPECT_EQ(bytes, Preview().SaveToBytes());
-        TBitmap back;
-        back.LoadFromBytes(bytes);
+        EXPECT_EQ(bytes, WriteBmp(Preview()));
+        const TBitmap back = ReadBmp(bytes, 24);
         ASSERT_EQ(back.Width(), Preview().Width());
         ASSERT_EQ(back.Height(), Preview().Height());
         EXPECT_EQ(back.BitsPerPixel(), Preview().BitsPerPixel());

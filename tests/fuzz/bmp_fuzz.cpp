@@ -3,7 +3,7 @@
 #include "Bitmap.h"
 #include "BmpReader.h"
 #include "Exception.h"
-#include "Screen.h"
+#include "BmpWriter.h"
 
 #include <cstdlib>
 
@@ -29,11 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!SmallEnough({data, size}))
         return 0;
     for (const int screenBits : {24, 8}) {
-        SetScreenBitsPerPixel(screenBits);
         try {
-            TBitmap bitmap;
-            bitmap.LoadFromBytes({data, size});
-            bitmap.SaveToBytes();
+            WriteBmp(ReadBmp({data, size}, screenBits));
         } catch (const Exception&) {
         }
     }

@@ -2,7 +2,6 @@
 // quantizer of a palette screen.
 #include "Exception.h"
 #include "JpegImage.h"
-#include "Screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -10,10 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // header claims, not with the input's length.
     constexpr int64_t MaxPixels = 1 << 20;
     for (const int screenBits : {24, 8}) {
-        SetScreenBitsPerPixel(screenBits);
         try {
             TJPEGImage jpeg;
-            jpeg.LoadFromBytes({data, size});
+            jpeg.LoadFromBytes({data, size}, screenBits);
             if (int64_t{jpeg.Width()} * jpeg.Height() <= MaxPixels)
                 jpeg.AsBitmap();
         } catch (const Exception&) {

@@ -1,6 +1,7 @@
 // The main window as the user finds it at start: every control's place, size, state and hint,
 // the keyboard's tab order, the panel's bevel, the size grip, the fonts, and the message map.
 #include "Bitmap.h"
+#include "BmpWriter.h"
 #include "MainWindowTest.h"
 
 #include <QApplication>
@@ -149,7 +150,7 @@ TEST_F(MainWindowControlsTest, MinMaxMessageSetsOnlyTheMinimumTrackingSize)
 TEST_F(MainWindowControlsTest, FileDroppedOnTheWindowReachesTheDropHandler)
 {
     TBitmap picture(5, 3, 24);
-    const std::vector<uint8_t> bytes = picture.SaveToBytes();
+    const std::vector<uint8_t> bytes = WriteBmp(picture);
     const std::filesystem::path file = TempDir() / "dropped.bmp";
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 

@@ -106,7 +106,6 @@ public:
     const char* ClassName() const override { return name_; }
     int Width() const override { return 1; }
     int Height() const override { return 1; }
-    void LoadFromBytes(std::span<const uint8_t>) override {}
     const TBitmap* AsBitmap() const override { return bitmap_; }
 
 private:

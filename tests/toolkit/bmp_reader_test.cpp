@@ -2,10 +2,10 @@
 // through palettes and masks, row order, the core header, run-length data, short data, and
 // the failure of each kind of bad header.
 #include "Bitmap.h"
+#include "BmpReader.h"
 #include "Exception.h"
 #include "Format.h"
 #include "Messages.h"
-#include "Screen.h"
 #include "bmp_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +15,8 @@
 
 namespace {
 
-TBitmap Read(const std::vector<uint8_t>& bytes)
-{
-    TBitmap bitmap;
-    bitmap.LoadFromBytes(bytes);
-    return bitmap;
-}
+// Reads a file as the program does on a screen of the given depth.
+TBitmap Read(const std::vector<uint8_t>& bytes, int screenBits = 24) { return ReadBmp(bytes, screenBits); }
 
 struct Rgb {
     int red, green, blue;
@@ -39,12 +35,6 @@ std::vector<Rgb> Colours(TBitmap bitmap)
         }
     return out;
 }
-
-// Sets the screen depth for one test and puts the usual 24 bits back afterwards.
-struct ScreenDepth {
-    explicit ScreenDepth(int bits) { SetScreenBitsPerPixel(bits); }
-    ~ScreenDepth() { SetScreenBitsPerPixel(24); }
-};
 
 TEST(BmpReader, RowsOfEveryWidthAndDepthKeepTheirBytesAndPadding)
 {
@@ -149,8 +139,7 @@ TEST(BmpReader, ShortPixelDataIsReadAsFarAsItGoes)
 
 TEST(BmpReader, ZeroBytesReadAsAnEmptyBitmap)
 {
-    TBitmap bitmap(3, 3, 8);
-    bitmap.LoadFromBytes({});
+    const TBitmap bitmap = Read({});
     EXPECT_TRUE(bitmap.Empty());
     EXPECT_EQ(bitmap.Width(), 0);
     EXPECT_EQ(bitmap.Height(), 0);
@@ -180,8 +169,8 @@ TEST(BmpReader, RunLengthDataIsHeldExpandedAtTheScreenDepth)
     const auto rle8 = InfoBmp(5, 3, 8, 1, Table(16), Rle8Data, 16);
     const auto rle4 = InfoBmp(5, 2, 4, 2, Table(16), Rle4Data, 16);
     {
-        ScreenDepth palettes(8);  // indexed screens keep the file's own depth
-        const TBitmap b8 = Read(rle8), b4 = Read(rle4);
+        // Indexed screens keep the file's own depth.
+        const TBitmap b8 = Read(rle8, 8), b4 = Read(rle4, 8);
         EXPECT_EQ(b8.BitsPerPixel(), 8);
         EXPECT_EQ(Indices(b8), Rle8Indices);
         EXPECT_EQ(b4.BitsPerPixel(), 4);
@@ -190,8 +179,7 @@ TEST(BmpReader, RunLengthDataIsHeldExpandedAtTheScreenDepth)
     }
     for (int screen : {16, 24, 32}) {
         SCOPED_TRACE(screen);
-        ScreenDepth depth(screen);
-        const TBitmap b8 = Read(rle8), b4 = Read(rle4);
+        const TBitmap b8 = Read(rle8, screen), b4 = Read(rle4, screen);
         EXPECT_EQ(b8.BitsPerPixel(), screen == 32 ? 32 : 24);
         EXPECT_EQ(b8.Palette().size(), 16u);
         std::vector<Rgb> expected;
@@ -207,8 +195,7 @@ TEST(BmpReader, RunLengthDataIsHeldExpandedAtTheScreenDepth)
 
 TEST(BmpReader, RunLengthDataThatEndsEarlyLeavesTheRestZero)
 {
-    ScreenDepth palettes(8);
-    const TBitmap bitmap = Read(InfoBmp(3, 2, 8, 1, Table(16), {3, 5}, 16));
+    const TBitmap bitmap = Read(InfoBmp(3, 2, 8, 1, Table(16), {3, 5}, 16), 8);
     EXPECT_EQ(Indices(bitmap), (std::vector<int>{0, 0, 0, 5, 5, 5}));
 }
 

@@ -2,6 +2,8 @@
 // reference rendering and survives a save and read back unchanged; every questionable or bad
 // file reads or fails with a toolkit message, never anything worse.
 #include "Bitmap.h"
+#include "BmpReader.h"
+#include "BmpWriter.h"
 #include "Exception.h"
 #include "FileIO.h"
 #include "Messages.h"
@@ -22,12 +24,7 @@ const fs::path Suite = fs::path(TINTARA_FIXTURES) / "bmpsuite";
     if (!fs::exists(Suite))                                                          \
     GTEST_SKIP() << "the BMP corpus is not at " << Suite << " (shared fixtures absent)"
 
-TBitmap Read(const fs::path& file)
-{
-    TBitmap bitmap;
-    bitmap.LoadFromBytes(ReadFileBytes(file.string()));
-    return bitmap;
-}
+TBitmap Read(const fs::path& file) { return ReadBmp(ReadFileBytes(file.string()), 24); }
 
 std::vector<fs::path> FilesIn(const char* folder)
 {
@@ -83,8 +80,7 @@ TEST(BmpSuite, GoodFilesSurviveASaveAndReadBack)
     for (const fs::path& file : FilesIn("g")) {
         SCOPED_TRACE(file.filename().string());
         const TBitmap original = Read(file);
-        TBitmap copy;
-        copy.LoadFromBytes(original.SaveToBytes());
+        const TBitmap copy = ReadBmp(WriteBmp(original), 24);
         ASSERT_EQ(copy.Width(), original.Width());
         ASSERT_EQ(copy.Height(), original.Height());
         EXPECT_EQ(copy.BitsPerPixel(), original.BitsPerPixel());
@@ -110,8 +106,7 @@ TEST(BmpSuite, QuestionableAndBadFilesReadOrFailWithAToolkitMessage)
                 EXPECT_FALSE(bitmap.Empty());
                 TBitmap colour = bitmap;
                 colour.SetBitsPerPixel(24);  // every pixel decodes
-                TBitmap back;
-                back.LoadFromBytes(bitmap.SaveToBytes());
+                const TBitmap back = ReadBmp(WriteBmp(bitmap), 24);
                 EXPECT_EQ(back.Width(), bitmap.Width());
             } catch (const Exception& e) {
                 EXPECT_TRUE(messages.count(e.Message())) << e.Message();

@@ -1,6 +1,8 @@
 // The bitmap file writer, compared byte for byte with files spelled out field by field, at
 // every depth and in every header form; each written file must also read back to itself.
 #include "Bitmap.h"
+#include "BmpReader.h"
+#include "BmpWriter.h"
 #include "bmp_fixture.h"
 
 #include <gtest/gtest.h>
@@ -80,9 +82,10 @@ std::vector<Case> Cases()
     fields32.Header().Compression = 3;
     cases.push_back({"32-bit bit fields, default masks", fields32,
                      Info(90, 66, 2, 32, 3, 24, 0, 0).u32(0xFF0000).u32(0x00FF00).u32(0x0000FF).raw(bottom).raw(top).bytes});
+    // Without masks of its own a 16-bit bitmap's pixels are 5-5-5, and so are the masks written.
     fields16.Header().HasMasks = false;
     cases.push_back({"16-bit bit fields, default masks", fields16,
-                     Info(82, 66, 2, 16, 3, 16, 0, 0).u32(0xF800).u32(0x07E0).u32(0x001F)
+                     Info(82, 66, 2, 16, 3, 16, 0, 0).u32(0x7C00).u32(0x03E0).u32(0x001F)
                          .raw({7, 8, 9, 10, 11, 12, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0}).bytes});
 
     TBitmap core = Make(8, {{0, 1, 0}, {1, 1, 0}}, TwoColours);
@@ -115,13 +118,12 @@ TEST(BmpWriter, WritesTheExactLayoutAndReadsBackToTheSameFile)
 {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> written = c.bitmap.SaveToBytes();
+        const std::vector<uint8_t> written = WriteBmp(c.bitmap);
         EXPECT_EQ(written, c.expected);
-        TBitmap back;
-        back.LoadFromBytes(written);
+        const TBitmap back = ReadBmp(written, 24);
         EXPECT_EQ(back.BitsPerPixel(), c.bitmap.BitsPerPixel());
         EXPECT_EQ(back.Palette(), c.bitmap.Palette());
-        EXPECT_EQ(back.SaveToBytes(), written);
+        EXPECT_EQ(WriteBmp(back), written);
     }
 }
 
@@ -130,7 +132,7 @@ TEST(BmpWriter, RowSizesOfAConvertedPictureArePadded)
     for (auto [width, rowSize] : {std::pair{1, 4}, {2, 8}, {3, 12}, {4, 12}, {5, 16}}) {
         TBitmap bitmap(width, 1, 8);
         bitmap.SetBitsPerPixel(24);
-        const std::vector<uint8_t> file = bitmap.SaveToBytes();
+        const std::vector<uint8_t> file = WriteBmp(bitmap);
         EXPECT_EQ(file.size(), size_t(54 + rowSize)) << width;
     }
 }

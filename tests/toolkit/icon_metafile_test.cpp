@@ -1,11 +1,9 @@
 // The headers of icons and metafiles: what reads, the size taken from it, and the failures.
 #include "Exception.h"
-#include "Icon.h"
-#include "Metafile.h"
+#include "Picture.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +60,7 @@ enum class Outcome { Reads, InvalidGraphic, ReadError };
 
 struct HeaderCase {
     const char* Name;
-    std::shared_ptr<TGraphic> Graphic;
+    PictureKind Kind;
     Bytes Data;
     Outcome Expected;
     int Width = 0, Height = 0;
@@ -74,11 +72,12 @@ class GraphicHeader : public testing::TestWithParam<HeaderCase> {};
 TEST_P(GraphicHeader, ReadsOrFailsWithItsMessage)
 {
     const HeaderCase& c = GetParam();
+    TPicture picture;
     try {
-        c.Graphic->LoadFromBytes(c.Data);
+        picture.LoadFromBytes(c.Data, c.Kind, 24);
         ASSERT_EQ(c.Expected, Outcome::Reads);
-        EXPECT_EQ(c.Graphic->Width(), c.Width);
-        EXPECT_EQ(c.Graphic->Height(), c.Height);
+        EXPECT_EQ(picture.Graphic()->Width(), c.Width);
+        EXPECT_EQ(picture.Graphic()->Height(), c.Height);
     } catch (const EInvalidGraphic& e) {
         ASSERT_EQ(c.Expected, Outcome::InvalidGraphic) << e.what();
         EXPECT_EQ(e.Message(), c.Message);
@@ -90,28 +89,28 @@ TEST_P(GraphicHeader, ReadsOrFailsWithItsMessage)
 
 const char* const BadIcon = "ｱｲｺﾝｲﾒｰｼﾞが不正です";
 const char* const BadMetafile = "ﾒﾀﾌｧｲﾙが不正です";
-auto icon = [] { return std::make_shared<TIcon>(); };
-auto meta = [] { return std::make_shared<TMetafile>(); };
+constexpr PictureKind icon = PictureKind::Icon;
+constexpr PictureKind meta = PictureKind::Metafile;
 
 INSTANTIATE_TEST_SUITE_P(Cases, GraphicHeader, testing::Values(
-    HeaderCase{"icon", icon(), Icon(1, 2, 32, 48), Outcome::Reads, 32, 48},
-    HeaderCase{"icon_type0_256", icon(), Icon(0, 1, 0, 0), Outcome::Reads, 256, 256},
-    HeaderCase{"icon_no_entries", icon(), Icon(1, 0, 0, 0, 6), Outcome::Reads, 0, 0},
-    HeaderCase{"cursor", icon(), Icon(2, 1, 32, 32), Outcome::InvalidGraphic, 0, 0, BadIcon},
-    HeaderCase{"icon_5_bytes", icon(), Icon(1, 1, 0, 0, 5), Outcome::ReadError},
-    HeaderCase{"icon_entry_cut", icon(), Icon(1, 1, 32, 32, 21), Outcome::ReadError},
-    HeaderCase{"icon_empty", icon(), {}, Outcome::ReadError},
-    HeaderCase{"emf", meta(), Emf(2540, 1270), Outcome::Reads, 96, 48},
-    HeaderCase{"emf_header_only", meta(), Emf(5080, 2540, 0x464D4520, 88), Outcome::Reads, 192, 96},
-    HeaderCase{"emf_signature", meta(), Emf(2540, 1270, 0x464D4521), Outcome::InvalidGraphic, 0, 0, BadMetafile},
-    HeaderCase{"emf_cut", meta(), Emf(2540, 1270, 0x464D4520, 87), Outcome::ReadError},
-    HeaderCase{"wmf", meta(), Wmf(0, 0, 1440, 720, 1440), Outcome::Reads, 96, 48},
-    HeaderCase{"wmf_flipped", meta(), Wmf(100, 50, -100, -50, 200), Outcome::Reads, 96, 48},
-    HeaderCase{"wmf_checksum", meta(), Wmf(0, 0, 1440, 720, 1440, 1), Outcome::InvalidGraphic, 0, 0, BadMetafile},
-    HeaderCase{"wmf_zero_inch", meta(), Wmf(0, 0, 1440, 720, 0), Outcome::InvalidGraphic, 0, 0, BadMetafile},
-    HeaderCase{"wmf_cut", meta(), Wmf(0, 0, 1440, 720, 1440, 0, 21), Outcome::ReadError},
-    HeaderCase{"plain_wmf", meta(), Bytes{1, 0, 9, 0, 0, 3, 0, 0, 0, 0}, Outcome::InvalidGraphic, 0, 0, BadMetafile},
-    HeaderCase{"meta_3_bytes", meta(), Bytes{0xD7, 0xCD, 0xC6}, Outcome::ReadError}),
+    HeaderCase{"icon", icon, Icon(1, 2, 32, 48), Outcome::Reads, 32, 48},
+    HeaderCase{"icon_type0_256", icon, Icon(0, 1, 0, 0), Outcome::Reads, 256, 256},
+    HeaderCase{"icon_no_entries", icon, Icon(1, 0, 0, 0, 6), Outcome::Reads, 0, 0},
+    HeaderCase{"cursor", icon, Icon(2, 1, 32, 32), Outcome::InvalidGraphic, 0, 0, BadIcon},
+    HeaderCase{"icon_5_bytes", icon, Icon(1, 1, 0, 0, 5), Outcome::ReadError},
+    HeaderCase{"icon_entry_cut", icon, Icon(1, 1, 32, 32, 21), Outcome::ReadError},
+    HeaderCase{"icon_empty", icon, {}, Outcome::ReadError},
+    HeaderCase{"emf", meta, Emf(2540, 1270), Outcome::Reads, 96, 48},
+    HeaderCase{"emf_header_only", meta, Emf(5080, 2540, 0x464D4520, 88), Outcome::Reads, 192, 96},
+    HeaderCase{"emf_signature", meta, Emf(2540, 1270, 0x464D4521), Outcome::InvalidGraphic, 0, 0, BadMetafile},
+    HeaderCase{"emf_cut", meta, Emf(2540, 1270, 0x464D4520, 87), Outcome::ReadError},
+    HeaderCase{"wmf", meta, Wmf(0, 0, 1440, 720, 1440), Outcome::Reads, 96, 48},
+    HeaderCase{"wmf_flipped", meta, Wmf(100, 50, -100, -50, 200), Outcome::Reads, 96, 48},
+    HeaderCase{"wmf_checksum", meta, Wmf(0, 0, 1440, 720, 1440, 1), Outcome::InvalidGraphic, 0, 0, BadMetafile},
+    HeaderCase{"wmf_zero_inch", meta, Wmf(0, 0, 1440, 720, 0), Outcome::InvalidGraphic, 0, 0, BadMetafile},
+    HeaderCase{"wmf_cut", meta, Wmf(0, 0, 1440, 720, 1440, 0, 21), Outcome::ReadError},
+    HeaderCase{"plain_wmf", meta, Bytes{1, 0, 9, 0, 0, 3, 0, 0, 0, 0}, Outcome::InvalidGraphic, 0, 0, BadMetafile},
+    HeaderCase{"meta_3_bytes", meta, Bytes{0xD7, 0xCD, 0xC6}, Outcome::ReadError}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

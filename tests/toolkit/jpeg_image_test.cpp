@@ -2,7 +2,6 @@
 // failures at reading and at decoding.
 #include "Exception.h"
 #include "JpegImage.h"
-#include "Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -55,16 +54,6 @@ Rendering ReadRendering(const std::string& name)
 
 std::string JpegMessage(int code) { return "JPEG error #" + std::to_string(code); }
 
-// Screen depth for one test, put back afterwards.
-class ScreenBits {
-public:
-    explicit ScreenBits(int bits) : saved_(ScreenBitsPerPixel()) { SetScreenBitsPerPixel(bits); }
-    ~ScreenBits() { SetScreenBitsPerPixel(saved_); }
-
-private:
-    int saved_;
-};
-
 struct DecodeCase {
     const char* Jpeg;
     const char* Expected;
@@ -79,9 +68,8 @@ class JpegDecode : public testing::TestWithParam<DecodeCase> {};
 TEST_P(JpegDecode, MatchesDjpegByteForByte)
 {
     const DecodeCase& c = GetParam();
-    ScreenBits screen(c.ScreenBits);
     TJPEGImage jpeg;
-    jpeg.LoadFromBytes(ReadData(c.Jpeg));
+    jpeg.LoadFromBytes(ReadData(c.Jpeg), c.ScreenBits);
     const Rendering expected = ReadRendering(c.Expected);
     EXPECT_EQ(jpeg.Width(), expected.Width);
     EXPECT_EQ(jpeg.Height(), expected.Height);
@@ -121,9 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, JpegDecode, testing::Values(
 TEST(JpegImage, DecodesOnceAndKeepsTheBitmap)
 {
     TJPEGImage jpeg;
-    jpeg.LoadFromBytes(ReadData("baseline420.jpg"));
+    jpeg.LoadFromBytes(ReadData("baseline420.jpg"), 24);
     const TBitmap* first = jpeg.AsBitmap();
-    ScreenBits screen(8);  // would give 8 bits if it decoded again
     const TBitmap* again = jpeg.AsBitmap();
     EXPECT_EQ(again, first);
     EXPECT_EQ(again->BitsPerPixel(), 24);
@@ -141,7 +128,7 @@ TEST(JpegImage, HeadersTheLibraryRejectsFailAtReading)
     for (const auto& c : cases) {
         TJPEGImage jpeg;
         try {
-            jpeg.LoadFromBytes(c.Bytes);
+            jpeg.LoadFromBytes(c.Bytes, 24);
             ADD_FAILURE() << "no error for code " << c.Code;
         } catch (const EJPEG& e) {
             EXPECT_EQ(e.Message(), JpegMessage(c.Code));
@@ -167,13 +154,13 @@ TEST(JpegImage, TooLargeAPictureFailsAtReadingWithOutOfMemory)
 {
     TJPEGImage jpeg;
     try {
-        jpeg.LoadFromBytes(WithFrameSize(ReadData("baseline420.jpg"), 60000, 60000));
+        jpeg.LoadFromBytes(WithFrameSize(ReadData("baseline420.jpg"), 60000, 60000), 24);
         FAIL() << "no error";
     } catch (const EOSError& e) {
         EXPECT_EQ(e.Message(), "Win32 ｴﾗｰ。ｺｰﾄﾞ: 8.\nこのコマンドを実行するのに十分な記憶域がありません。");
     }
     // Just under the cap reads (nothing is allocated before decoding).
-    jpeg.LoadFromBytes(WithFrameSize(ReadData("baseline420.jpg"), 16384, 21845));
+    jpeg.LoadFromBytes(WithFrameSize(ReadData("baseline420.jpg"), 16384, 21845), 24);
     EXPECT_EQ(jpeg.Width(), 16384);
 }
 
@@ -209,9 +196,8 @@ TEST(JpegImage, DecodingFailureRepeatsAtEveryRequest)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        ScreenBits screen(c.ScreenBits);
         TJPEGImage jpeg;
-        jpeg.LoadFromBytes(c.Bytes);
+        jpeg.LoadFromBytes(c.Bytes, c.ScreenBits);
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
                 jpeg.AsBitmap();
@@ -226,9 +212,9 @@ TEST(JpegImage, DecodingFailureRepeatsAtEveryRequest)
 TEST(JpegImage, ReadingAgainStartsOver)
 {
     TJPEGImage jpeg;
-    jpeg.LoadFromBytes({});
+    jpeg.LoadFromBytes({}, 24);
     EXPECT_THROW(jpeg.AsBitmap(), EJPEG);
-    jpeg.LoadFromBytes(ReadData("odd17x13.jpg"));
+    jpeg.LoadFromBytes(ReadData("odd17x13.jpg"), 24);
     EXPECT_EQ(jpeg.AsBitmap()->Width(), 17);
 }
 

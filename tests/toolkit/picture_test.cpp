@@ -108,7 +108,7 @@ TEST_F(PictureFiles, ReadsTheKindTheExtensionNames)
     };
     for (const auto& c : cases) {
         TPicture picture;
-        picture.LoadFromFile(Write(c.Name, c.Bytes));
+        picture.LoadFromFile(Write(c.Name, c.Bytes), 24);
         ASSERT_NE(picture.Graphic(), nullptr) << c.Name;
         EXPECT_STREQ(picture.Graphic()->ClassName(), c.ClassName) << c.Name;
     }
@@ -117,24 +117,24 @@ TEST_F(PictureFiles, ReadsTheKindTheExtensionNames)
 TEST_F(PictureFiles, AFailedReadKeepsThePreviousGraphic)
 {
     TPicture picture;
-    picture.LoadFromFile(Write("good.jpg", Data("jpeg/odd17x13.jpg")));
+    picture.LoadFromFile(Write("good.jpg", Data("jpeg/odd17x13.jpg")), 24);
     TGraphic* const good = picture.Graphic();
     const std::vector<uint8_t> bitmapFile = {'B', 'M', 30, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0};
 
-    EXPECT_EQ(MessageOf<EInvalidGraphic>([&] { picture.LoadFromFile(Write("a.GIF", {1})); }),
+    EXPECT_EQ(MessageOf<EInvalidGraphic>([&] { picture.LoadFromFile(Write("a.GIF", {1}), 24); }),
               "拡張子 .GIF の画像形式は処理できません");
-    EXPECT_EQ(MessageOf<EInvalidGraphic>([&] { picture.LoadFromFile(Write("noext", {1})); }),
+    EXPECT_EQ(MessageOf<EInvalidGraphic>([&] { picture.LoadFromFile(Write("noext", {1}), 24); }),
               "拡張子 . の画像形式は処理できません");
     const std::string missing = (dir_ / "missing.bmp").string();
-    EXPECT_EQ(MessageOf<EFOpenError>([&] { picture.LoadFromFile(missing); }),
+    EXPECT_EQ(MessageOf<EFOpenError>([&] { picture.LoadFromFile(missing, 24); }),
               "ﾌｧｲﾙ " + missing + " は開けません");
-    EXPECT_EQ(MessageOf<EJPEG>([&] { picture.LoadFromFile(Write("bitmap.jpg", bitmapFile)); }),
+    EXPECT_EQ(MessageOf<EJPEG>([&] { picture.LoadFromFile(Write("bitmap.jpg", bitmapFile), 24); }),
               "JPEG error #" + std::to_string(JERR_NO_SOI));
-    EXPECT_EQ(MessageOf<EInvalidGraphic>([&] { picture.LoadFromFile(Write("jpeg.bmp", Data("jpeg/odd17x13.jpg"))); }),
+    EXPECT_EQ(MessageOf<EInvalidGraphic>([&] { picture.LoadFromFile(Write("jpeg.bmp", Data("jpeg/odd17x13.jpg")), 24); }),
               "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です");
-    EXPECT_EQ(MessageOf<EInvalidGraphic>([&] { picture.LoadFromFile(Write("cursor.ico", {0, 0, 2, 0, 0, 0})); }),
+    EXPECT_EQ(MessageOf<EInvalidGraphic>([&] { picture.LoadFromFile(Write("cursor.ico", {0, 0, 2, 0, 0, 0}), 24); }),
               "ｱｲｺﾝｲﾒｰｼﾞが不正です");
-    EXPECT_EQ(MessageOf<EReadError>([&] { picture.LoadFromFile(Write("cut.wmf", {0xD7, 0xCD, 0xC6, 0x9A})); }),
+    EXPECT_EQ(MessageOf<EReadError>([&] { picture.LoadFromFile(Write("cut.wmf", {0xD7, 0xCD, 0xC6, 0x9A}), 24); }),
               "ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
     EXPECT_EQ(picture.Graphic(), good);
 }
@@ -143,7 +143,7 @@ TEST_F(PictureFiles, BitmapReplacesAnotherKindWithAnEmptyBitmap)
 {
     TPicture picture;
     EXPECT_TRUE(picture.Bitmap().Empty());  // holding nothing
-    picture.LoadFromFile(Write("i.ico", Icon()));
+    picture.LoadFromFile(Write("i.ico", Icon()), 24);
     TBitmap& bitmap = picture.Bitmap();
     EXPECT_TRUE(bitmap.Empty());
     EXPECT_EQ(picture.Graphic(), &bitmap);
@@ -153,7 +153,7 @@ TEST_F(PictureFiles, PreviewCopyOfEachKind)
 {
     TPicture preview;
     TPicture source;
-    source.LoadFromFile(Write("p.jpg", Data("jpeg/odd17x13.jpg")));
+    source.LoadFromFile(Write("p.jpg", Data("jpeg/odd17x13.jpg")), 24);
     preview.Assign(source);
     const TBitmap& decoded = *source.Graphic()->AsBitmap();
     EXPECT_EQ(preview.Bitmap().Width(), 17);
@@ -171,7 +171,7 @@ TEST_F(PictureFiles, PreviewCopyOfEachKind)
         {"zero.jpg", {}, ""},  // decoding fails: the message is the decoder's
     };
     for (const auto& c : refused) {
-        source.LoadFromFile(Write(c.Name, c.Bytes));
+        source.LoadFromFile(Write(c.Name, c.Bytes), 24);
         const std::string expected = *c.Message ? c.Message : "JPEG error #" + std::to_string(JERR_INPUT_EMPTY);
         for (int attempt = 0; attempt < 2; ++attempt)
             EXPECT_EQ(MessageOf<Exception>([&] { preview.Assign(source); }), expected) << c.Name;

@@ -28,3 +28,7 @@ TINTARA_EXCEPTION(EOSError, Exception);             // a system call refused
 TINTARA_EXCEPTION(EJPEG, Exception);                // the JPEG decoder failed
 
 #undef TINTARA_EXCEPTION
+
+// Raises the system's not-enough-memory error (EOSError, code 8): what a picture too large to
+// hold, or memory that cannot be had, gives.
+[[noreturn]] void RaiseNotEnoughMemory();

@@ -11,6 +11,7 @@
 #include "Exception.h"
 #include "FileIO.h"
 #include "Format.h"
+#include "LittleEndian.h"
 #include "Messages.h"
 
 namespace {
@@ -160,8 +161,7 @@ int TRegistry::ReadInteger(const std::string& name) const
         throw ERegistryException(Format(kValueMissing, {name}));
     if (value->type != REG_DWORD || value->data.size() != 4)
         throw ERegistryException(Format(kWrongType, {name}));
-    const auto& d = value->data;
-    return static_cast<int>(d[0] | d[1] << 8 | d[2] << 16 | uint32_t(d[3]) << 24);
+    return static_cast<int>(ReadU32(value->data, 0));
 }
 
 std::string TRegistry::ReadString(const std::string& name) const
@@ -177,8 +177,8 @@ std::string TRegistry::ReadString(const std::string& name) const
 
 void TRegistry::WriteInteger(const std::string& name, int value)
 {
-    const auto u = static_cast<uint32_t>(value);
-    Write(name, {REG_DWORD, {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)}});
+    const std::array<uint8_t, 4> bytes = U32Bytes(static_cast<uint32_t>(value));
+    Write(name, {REG_DWORD, {bytes.begin(), bytes.end()}});
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value)

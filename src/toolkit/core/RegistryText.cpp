@@ -1,5 +1,7 @@
 #include "RegistryText.h"
 
+#include "LittleEndian.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -101,7 +103,8 @@ std::optional<RegValue> ParseData(const std::string& data)
         const auto v = ParseHex(Trim(data.substr(6)), 8);
         if (!v)
             return std::nullopt;
-        return RegValue{REG_DWORD, {uint8_t(*v), uint8_t(*v >> 8), uint8_t(*v >> 16), uint8_t(*v >> 24)}};
+        const std::array<uint8_t, 4> bytes = U32Bytes(*v);
+        return RegValue{REG_DWORD, {bytes.begin(), bytes.end()}};
     }
     uint32_t type = REG_BINARY;
     size_t colon = 3;  // where the ":" of "hex:" stands
@@ -225,7 +228,7 @@ std::string FormatValue(const RegLine& line, const std::string& newline)
         return start + QuoteText(text);
     if (v.type == REG_DWORD && v.data.size() == 4) {
         char buf[16];
-        const uint32_t n = v.data[0] | v.data[1] << 8 | v.data[2] << 16 | uint32_t(v.data[3]) << 24;
+        const uint32_t n = ReadU32(v.data, 0);
         std::snprintf(buf, sizeof buf, "dword:%08x", n);
         return start + buf;
     }

@@ -1,9 +1,6 @@
 #include "Bitmap.h"
 
-#include "BmpReader.h"
-#include "BmpWriter.h"
 #include "Exception.h"
-#include "FileIO.h"
 #include "Format.h"
 #include "Messages.h"
 #include "PixelFormat.h"
@@ -31,13 +28,15 @@ TBitmap::TBitmap(int width, int height, int bitsPerPixel)
     if (width < 0 || height < 0 || !ValidDepth(bitsPerPixel))
         throw std::invalid_argument("TBitmap: negative size or unsupported depth");
     if (!FitsInMemory(width, height, bitsPerPixel))
-        throw EOSError(Format(Msg::OSError, {"8", Msg::NotEnoughMemoryText}));
+        RaiseNotEnoughMemory();
     if (width > 0 && height > 0)
         pixels_ = std::make_shared<PixelStore>(size_t(RowSize()) * size_t(height));
 }
 
 TBitmap::TBitmap(const TBitmap& other) = default;
 TBitmap& TBitmap::operator=(const TBitmap& other) = default;
+TBitmap::TBitmap(TBitmap&& other) noexcept = default;
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept = default;
 TBitmap::~TBitmap() = default;
 
 bool TBitmap::FitsInMemory(int64_t width, int64_t height, int bitsPerPixel)
@@ -49,15 +48,6 @@ bool TBitmap::FitsInMemory(int64_t width, int64_t height, int bitsPerPixel)
         return false;
     const int64_t rowSize = (bits + 31) / 32 * 4;
     return height == 0 || rowSize <= MaxPixelBytes / height;
-}
-
-void TBitmap::LoadFromBytes(std::span<const uint8_t> bytes) { *this = ReadBmp(bytes); }
-
-std::vector<uint8_t> TBitmap::SaveToBytes() const { return WriteBmp(*this); }
-
-void TBitmap::SaveToFile(const std::string& path) const
-{
-    StreamFileAtomically(path, [this](const FileSink& sink) { WriteBmp(*this, sink); });
 }
 
 void TBitmap::Assign(const TGraphic& source)

@@ -6,6 +6,7 @@
 //
 // Pixels are shared between bitmaps copied from one another until one of them is written
 // (copy on write): ScanLine() on a non-const bitmap gives it rows of its own first.
+#include "BmpFormat.h"
 #include "Graphic.h"
 
 #include <array>
@@ -13,11 +14,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-struct TRGBQuad {
-    uint8_t Blue = 0, Green = 0, Red = 0, Reserved = 0;
-    bool operator==(const TRGBQuad&) const = default;
-};
 
 // The header fields a bitmap keeps from its file so that saving can write them back.
 struct TBitmapHeader {
@@ -29,7 +25,7 @@ struct TBitmapHeader {
     uint32_t ClrUsed = 0;
     uint32_t ClrImportant = 0;
     bool HasMasks = false;          // masks were read (compression 3)
-    std::array<uint32_t, 3> Masks{};  // red, green, blue
+    TChannelMasks Masks{};
     bool operator==(const TBitmapHeader&) const = default;
 };
 
@@ -41,12 +37,13 @@ public:
     TBitmap(int width, int height, int bitsPerPixel);  // zero-filled, fresh header
     TBitmap(const TBitmap& other);                      // shares the pixels
     TBitmap& operator=(const TBitmap& other);          // shares the pixels
+    TBitmap(TBitmap&& other) noexcept;
+    TBitmap& operator=(TBitmap&& other) noexcept;
     ~TBitmap() override;
 
     const char* ClassName() const override { return "TBitmap"; }
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    void LoadFromBytes(std::span<const uint8_t> bytes) override;  // the bitmap file reader
     const TBitmap* AsBitmap() const override { return this; }
 
     // Becomes a copy of another graphic: a bitmap shares its pixels, a JPEG picture gives
@@ -88,13 +85,6 @@ public:
     void SetPalette(std::vector<TRGBQuad> palette) { palette_ = std::move(palette); }
     const TBitmapHeader& Header() const { return header_; }
     TBitmapHeader& Header() { return header_; }
-
-    // Writes the bitmap file format; an empty bitmap writes nothing.
-    std::vector<uint8_t> SaveToBytes() const;
-    // Writes the same file to disk as WriteFileAtomically does (a temporary file in the same
-    // folder put in place once complete, with its messages), streaming the rows so that no
-    // second copy of the picture is made.
-    void SaveToFile(const std::string& path) const;
 
 private:
     int width_ = 0;

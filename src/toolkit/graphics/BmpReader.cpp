@@ -4,19 +4,11 @@
 #include "Format.h"
 #include "LittleEndian.h"
 #include "Messages.h"
-#include "Screen.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-constexpr size_t FileHeaderSize = 14;
-constexpr uint32_t CoreHeaderSize = 12;
-constexpr uint32_t InfoHeaderSize = 40;
-constexpr uint32_t InfoHeaderWithMasksSize = 52;  // from here on the masks are inside the header
-constexpr size_t MaskBytes = 12;
-constexpr size_t MaxPaletteEntries = 256;
 
 using Bytes = std::span<const uint8_t>;
 
@@ -32,7 +24,7 @@ void Need(Bytes bytes, uint64_t at, uint64_t count)
 
 void ParseCoreHeader(Bytes b, BmpInfo& info)
 {
-    constexpr size_t h = FileHeaderSize;
+    constexpr size_t h = BmpFileHeaderSize;
     info.width = ReadU16(b, h + 4);
     info.height = ReadU16(b, h + 6);
     if (ReadU16(b, h + 8) != 1)
@@ -42,7 +34,7 @@ void ParseCoreHeader(Bytes b, BmpInfo& info)
 
 void ParseInfoHeader(Bytes b, BmpInfo& info)
 {
-    constexpr size_t h = FileHeaderSize;
+    constexpr size_t h = BmpFileHeaderSize;
     info.width = ReadI32(b, h + 4);
     info.height = ReadI32(b, h + 8);
     if (ReadU16(b, h + 12) != 1)
@@ -60,11 +52,11 @@ size_t ParseMasks(Bytes b, BmpInfo& info, size_t offset)
 {
     if (info.core() || info.compression != uint32_t(BmpCompression::BitFields))
         return offset;
-    size_t at = FileHeaderSize + InfoHeaderSize;
-    if (info.headerSize < InfoHeaderWithMasksSize) {
-        Need(b, offset, MaskBytes);
+    size_t at = BmpFileHeaderSize + BmpInfoHeaderSize;
+    if (info.headerSize < BmpInfoHeaderWithMasksSize) {
+        Need(b, offset, BmpMaskBytes);
         at = offset;
-        offset += MaskBytes;
+        offset += BmpMaskBytes;
     }
     info.masks = {ReadU32(b, at), ReadU32(b, at + 4), ReadU32(b, at + 8)};
     return offset;
@@ -77,7 +69,7 @@ size_t TableEntries(const BmpInfo& info, size_t fileSize)
 {
     const size_t implied = info.bitsPerPixel <= 8 ? size_t{1} << info.bitsPerPixel : 0;
     if (info.core() && info.pixelOffset >= info.tableOffset && info.pixelOffset <= fileSize)
-        return std::min(implied != 0 ? implied : MaxPaletteEntries, (info.pixelOffset - info.tableOffset) / 3);
+        return std::min(implied != 0 ? implied : BmpMaxPaletteEntries, (info.pixelOffset - info.tableOffset) / 3);
     if (info.core())
         return implied;
     return info.clrUsed != 0 ? info.clrUsed : implied;
@@ -87,7 +79,7 @@ size_t EntrySize(const BmpInfo& info) { return info.core() ? 3 : 4; }
 
 std::vector<TRGBQuad> ReadPalette(Bytes b, const BmpInfo& info)
 {
-    std::vector<TRGBQuad> palette(std::min(info.tableEntries, MaxPaletteEntries));
+    std::vector<TRGBQuad> palette(std::min(info.tableEntries, size_t{BmpMaxPaletteEntries}));
     for (size_t i = 0; i < palette.size(); ++i) {
         const uint8_t* entry = b.data() + info.tableOffset + i * EntrySize(info);
         palette[i] = {entry[0], entry[1], entry[2], 0};
@@ -214,21 +206,21 @@ bool CompressionFits(const BmpInfo& info)
 
 BmpInfo ParseBmpInfo(Bytes bytes)
 {
-    Need(bytes, 0, FileHeaderSize);
+    Need(bytes, 0, BmpFileHeaderSize);
     if (bytes[0] != 'B' || bytes[1] != 'M')
         ThrowInvalid();
     BmpInfo info;
     info.pixelOffset = ReadU32(bytes, 10);
-    Need(bytes, FileHeaderSize, 4);
-    info.headerSize = ReadU32(bytes, FileHeaderSize);
-    if (info.headerSize != CoreHeaderSize && info.headerSize < InfoHeaderSize)
+    Need(bytes, BmpFileHeaderSize, 4);
+    info.headerSize = ReadU32(bytes, BmpFileHeaderSize);
+    if (info.headerSize != BmpCoreHeaderSize && info.headerSize < BmpInfoHeaderSize)
         ThrowInvalid();
-    Need(bytes, FileHeaderSize, info.headerSize);
+    Need(bytes, BmpFileHeaderSize, info.headerSize);
     if (info.core())
         ParseCoreHeader(bytes, info);
     else
         ParseInfoHeader(bytes, info);
-    info.tableOffset = ParseMasks(bytes, info, FileHeaderSize + info.headerSize);
+    info.tableOffset = ParseMasks(bytes, info, BmpFileHeaderSize + info.headerSize);
     info.tableEntries = TableEntries(info, bytes.size());
     Need(bytes, info.tableOffset, uint64_t{info.tableEntries} * EntrySize(info));
     return info;
@@ -254,15 +246,15 @@ BmpVerdict CheckBmpInfo(const BmpInfo& info, int heldBitsPerPixel)
     return BmpVerdict::Valid;
 }
 
-TBitmap ReadBmp(Bytes bytes)
+TBitmap ReadBmp(Bytes bytes, int screenBitsPerPixel)
 {
     if (bytes.empty())
         return TBitmap();
     const BmpInfo info = ParseBmpInfo(bytes);
-    const int heldBits = HeldBitsPerPixel(info, ScreenBitsPerPixel());
+    const int heldBits = HeldBitsPerPixel(info, screenBitsPerPixel);
     switch (CheckBmpInfo(info, heldBits)) {
     case BmpVerdict::Invalid: ThrowInvalid();
-    case BmpVerdict::TooLarge: throw EOSError(Format(Msg::OSError, {"8", Msg::NotEnoughMemoryText}));
+    case BmpVerdict::TooLarge: RaiseNotEnoughMemory();
     case BmpVerdict::Valid: break;
     }
     const int height = int(info.height < 0 ? -info.height : info.height);

@@ -19,13 +19,12 @@ struct BmpInfo {
     int32_t yPelsPerMeter = 0;
     uint32_t clrUsed = 0;
     uint32_t clrImportant = 0;
-    std::array<uint32_t, 3> masks{};  // red, green, blue; read when compression is 3
+    TChannelMasks masks{};  // read when compression is 3
     size_t tableOffset = 0;           // where the colour table starts
     size_t tableEntries = 0;          // entries the table has in the file
     bool core() const { return headerSize == 12; }
 };
 
-enum class BmpCompression : uint32_t { None = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
 
 // Reads the headers and finds the colour table. Raises EReadError when the bytes end inside
 // them, and EInvalidGraphic when the file is not a bitmap (no "BM", plane count not 1, or a
@@ -41,6 +40,6 @@ BmpVerdict CheckBmpInfo(const BmpInfo& info, int heldBitsPerPixel);
 // no colour is lost; above that it becomes 24 bits, or 32 on a 32-bit screen.
 int HeldBitsPerPixel(const BmpInfo& info, int screenBitsPerPixel);
 
-// The whole reader: zero bytes give an empty bitmap; EReadError, EInvalidGraphic or EOSError
-// (too large) otherwise when the file cannot be read.
-TBitmap ReadBmp(std::span<const uint8_t> bytes);
+// The whole reader, for a screen of the given depth: zero bytes give an empty bitmap;
+// EReadError, EInvalidGraphic or EOSError (too large) otherwise when the file cannot be read.
+TBitmap ReadBmp(std::span<const uint8_t> bytes, int screenBitsPerPixel);

@@ -1,29 +1,14 @@
 #include "BmpWriter.h"
 
 #include "HugePages.h"
+#include "LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr uint32_t FileHeaderSize = 14;
-constexpr uint32_t InfoHeaderSize = 40;
-constexpr uint32_t CoreHeaderSize = 12;
-constexpr uint32_t MaskBytes = 12;
-constexpr uint32_t BitFields = 3;
-constexpr size_t MaxTableEntries = 256;
-
-class LittleEndian {
-public:
-    explicit LittleEndian(std::vector<uint8_t>& out) : out_(out) {}
-    void U8(uint8_t v) { out_.push_back(v); }
-    void U16(uint16_t v) { U8(uint8_t(v)); U8(uint8_t(v >> 8)); }
-    void U32(uint32_t v) { U16(uint16_t(v)); U16(uint16_t(v >> 16)); }
-
-private:
-    std::vector<uint8_t>& out_;
-};
+constexpr uint32_t BitFields = uint32_t(BmpCompression::BitFields);
 
 // What the file will hold, worked out once before any byte is written.
 struct Layout {
@@ -44,70 +29,67 @@ Layout LayoutOf(const TBitmap& bitmap)
     Layout layout;
     layout.core = header.CoreHeader && bitmap.Width() <= 0xFFFF && bitmap.Height() <= 0xFFFF;
     layout.masks = !layout.core && (bits == 16 || bits == 32) && header.Compression == BitFields;
-    layout.tableEntries = std::min(bitmap.Palette().size(), MaxTableEntries);
-    layout.headerSize = layout.core ? CoreHeaderSize : InfoHeaderSize;
+    layout.tableEntries = std::min(bitmap.Palette().size(), size_t{BmpMaxPaletteEntries});
+    layout.headerSize = layout.core ? BmpCoreHeaderSize : BmpInfoHeaderSize;
     const uint32_t entrySize = layout.core ? 3 : 4;
-    layout.pixelOffset = FileHeaderSize + layout.headerSize + (layout.masks ? MaskBytes : 0) +
+    layout.pixelOffset = BmpFileHeaderSize + layout.headerSize + (layout.masks ? BmpMaskBytes : 0) +
                          uint32_t(layout.tableEntries) * entrySize;
     layout.pixelBytes = uint32_t(bitmap.RowSize()) * uint32_t(bitmap.Height());
     return layout;
 }
 
-void PutFileHeader(LittleEndian& out, const Layout& layout)
+void PutFileHeader(std::vector<uint8_t>& out, const Layout& layout)
 {
-    out.U8('B');
-    out.U8('M');
-    out.U32(layout.pixelOffset + layout.pixelBytes);
-    out.U16(0);
-    out.U16(0);
-    out.U32(layout.pixelOffset);
+    out.push_back('B');
+    out.push_back('M');
+    PutU32(out, layout.pixelOffset + layout.pixelBytes);
+    PutU16(out, 0);
+    PutU16(out, 0);
+    PutU32(out, layout.pixelOffset);
 }
 
-void PutCoreHeader(LittleEndian& out, const TBitmap& bitmap)
+void PutCoreHeader(std::vector<uint8_t>& out, const TBitmap& bitmap)
 {
-    out.U32(CoreHeaderSize);
-    out.U16(uint16_t(bitmap.Width()));
-    out.U16(uint16_t(bitmap.Height()));
-    out.U16(1);
-    out.U16(uint16_t(bitmap.BitsPerPixel()));
+    PutU32(out, BmpCoreHeaderSize);
+    PutU16(out, uint16_t(bitmap.Width()));
+    PutU16(out, uint16_t(bitmap.Height()));
+    PutU16(out, 1);
+    PutU16(out, uint16_t(bitmap.BitsPerPixel()));
 }
 
-void PutInfoHeader(LittleEndian& out, const TBitmap& bitmap, const Layout& layout)
+void PutInfoHeader(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& layout)
 {
     const TBitmapHeader& header = bitmap.Header();
-    out.U32(InfoHeaderSize);
-    out.U32(uint32_t(bitmap.Width()));
-    out.U32(uint32_t(header.TopDown ? -bitmap.Height() : bitmap.Height()));
-    out.U16(1);
-    out.U16(uint16_t(bitmap.BitsPerPixel()));
-    out.U32(layout.masks ? BitFields : 0);
-    out.U32(layout.pixelBytes);
-    out.U32(uint32_t(header.XPelsPerMeter));
-    out.U32(uint32_t(header.YPelsPerMeter));
-    out.U32(layout.tableEntries > 0 ? uint32_t(layout.tableEntries) : header.ClrUsed);
-    out.U32(header.ClrImportant);
+    PutU32(out, BmpInfoHeaderSize);
+    PutU32(out, uint32_t(bitmap.Width()));
+    PutU32(out, uint32_t(header.TopDown ? -bitmap.Height() : bitmap.Height()));
+    PutU16(out, 1);
+    PutU16(out, uint16_t(bitmap.BitsPerPixel()));
+    PutU32(out, layout.masks ? BitFields : 0);
+    PutU32(out, layout.pixelBytes);
+    PutU32(out, uint32_t(header.XPelsPerMeter));
+    PutU32(out, uint32_t(header.YPelsPerMeter));
+    PutU32(out, layout.tableEntries > 0 ? uint32_t(layout.tableEntries) : header.ClrUsed);
+    PutU32(out, header.ClrImportant);
 }
 
-void PutMasks(LittleEndian& out, const TBitmap& bitmap)
+void PutMasks(std::vector<uint8_t>& out, const TBitmap& bitmap)
 {
     const TBitmapHeader& header = bitmap.Header();
-    std::array<uint32_t, 3> masks = header.Masks;
-    if (!header.HasMasks)
-        masks = bitmap.BitsPerPixel() == 16 ? std::array<uint32_t, 3>{0xF800, 0x07E0, 0x001F}
-                                            : std::array<uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
+    const TChannelMasks masks = header.HasMasks ? header.Masks : DefaultMasks(bitmap.BitsPerPixel());
     for (uint32_t mask : masks)
-        out.U32(mask);
+        PutU32(out, mask);
 }
 
-void PutTable(LittleEndian& out, const TBitmap& bitmap, const Layout& layout)
+void PutTable(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& layout)
 {
     for (size_t i = 0; i < layout.tableEntries; ++i) {
         const TRGBQuad& c = bitmap.Palette()[i];
-        out.U8(c.Blue);
-        out.U8(c.Green);
-        out.U8(c.Red);
+        out.push_back(c.Blue);
+        out.push_back(c.Green);
+        out.push_back(c.Red);
         if (!layout.core)
-            out.U8(0);
+            out.push_back(0);
     }
 }
 
@@ -137,9 +119,8 @@ void PutRows(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& lay
 }
 
 // Everything before the pixel data.
-void PutHeaders(std::vector<uint8_t>& bytes, const TBitmap& bitmap, const Layout& layout)
+void PutHeaders(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& layout)
 {
-    LittleEndian out(bytes);
     PutFileHeader(out, layout);
     if (layout.core)
         PutCoreHeader(out, bitmap);
@@ -183,4 +164,9 @@ void WriteBmp(const TBitmap& bitmap, const FileSink& write)
             pieces.emplace_back(Zeros, padding);
     }
     write(pieces);
+}
+
+void SaveBmpFile(const TBitmap& bitmap, const std::string& path)
+{
+    StreamFileAtomically(path, [&bitmap](const FileSink& sink) { WriteBmp(bitmap, sink); });
 }

@@ -14,8 +14,6 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     bool Empty() const { return Width() == 0 || Height() == 0; }
-    // Reads the whole file content; throws a toolkit Exception when it is not valid.
-    virtual void LoadFromBytes(std::span<const uint8_t> bytes) = 0;
     // The bitmap this graphic can be copied into, or null when it has none (icons,
     // metafiles). A bitmap gives itself; a JPEG picture decodes once and gives its result.
     virtual const TBitmap* AsBitmap() const { return nullptr; }

@@ -11,7 +11,7 @@ public:
     // Checks the 6-byte header (reserved, type 0 or 1, count) and takes the size of the
     // first image. Raises EReadError when the bytes are shorter than that, EInvalidGraphic
     // for any other type.
-    void LoadFromBytes(std::span<const uint8_t> bytes) override;
+    void LoadFromBytes(std::span<const uint8_t> bytes);
 
 private:
     int width_ = 0;

@@ -2,9 +2,7 @@
 
 #include "Exception.h"
 #include "Format.h"
-#include "JpegDecoder.h"
 #include "Messages.h"
-#include "Screen.h"
 
 namespace {
 
@@ -13,11 +11,11 @@ namespace {
     throw EJPEG(Format(Msg::JpegError, {std::to_string(code)}));
 }
 
-JpegOutput OutputFor(int components)
+JpegOutput OutputFor(int components, int screenBitsPerPixel)
 {
     if (components == 1)
         return JpegOutput::Grey8;
-    return ScreenBitsPerPixel() <= 8 ? JpegOutput::Colour8 : JpegOutput::Bgr24;
+    return screenBitsPerPixel <= 8 ? JpegOutput::Colour8 : JpegOutput::Bgr24;
 }
 
 int BitsPerPixelOf(JpegOutput output)
@@ -35,7 +33,7 @@ std::vector<TRGBQuad> PaletteOf(const JpegPalette& palette)
 
 }  // namespace
 
-void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes)
+void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes, int screenBitsPerPixel)
 {
     JpegHeader header;
     if (!bytes.empty()) {
@@ -45,9 +43,9 @@ void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes)
     // Colour is checked at three bytes a pixel whatever the screen: the two-pass quantizer
     // buffers the whole picture at that size before reducing it to 8 bits.
     if (!TBitmap::FitsInMemory(header.Width, header.Height, header.Components == 1 ? 8 : 24))
-        throw EOSError(Format(Msg::OSError, {"8", Msg::NotEnoughMemoryText}));
+        RaiseNotEnoughMemory();
     data_.assign(bytes.begin(), bytes.end());
-    components_ = header.Components;
+    output_ = OutputFor(header.Components, screenBitsPerPixel);
     width_ = header.Width;
     height_ = header.Height;
     bitmap_.reset();
@@ -65,13 +63,12 @@ const TBitmap* TJPEGImage::AsBitmap() const
 
 void TJPEGImage::Decode() const
 {
-    const JpegOutput output = OutputFor(components_);
-    auto bitmap = std::make_unique<TBitmap>(width_, height_, BitsPerPixelOf(output));
+    auto bitmap = std::make_unique<TBitmap>(width_, height_, BitsPerPixelOf(output_));
     std::vector<uint8_t*> rows(height_);
     for (int y = 0; y < height_; ++y)
         rows[y] = bitmap->ScanLine(y);
     JpegPalette palette;
-    if (const int code = DecodeJpeg(data_, output, rows.data(), palette)) {
+    if (const int code = DecodeJpeg(data_, output_, rows.data(), palette)) {
         failure_ = code;
         RaiseJpegError(code);
     }

@@ -5,6 +5,7 @@
 // blue-green-red rows, or 8 bits with 236 quantized colours on a screen of 8 bits or fewer;
 // grey files become 8 bits with 236 dithered grey levels.
 #include "Bitmap.h"
+#include "JpegDecoder.h"
 
 #include <memory>
 #include <vector>
@@ -14,10 +15,11 @@ public:
     const char* ClassName() const override { return "TJPEGImage"; }
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    // Keeps the bytes and parses the headers up to the first scan. Raises EJPEG with the
-    // library's message code when they are not a JPEG the library accepts, EOSError when
-    // the picture is too large. No bytes at all read without error and fail at decoding.
-    void LoadFromBytes(std::span<const uint8_t> bytes) override;
+    // Keeps the bytes and parses the headers up to the first scan; the pixels will be made
+    // for a screen of the given depth. Raises EJPEG with the library's message code when
+    // they are not a JPEG the library accepts, EOSError when the picture is too large. No
+    // bytes at all read without error and fail at decoding.
+    void LoadFromBytes(std::span<const uint8_t> bytes, int screenBitsPerPixel);
     // The decoded bitmap, decoded at the first call and kept. A decoding failure raises
     // EJPEG, and so does every later call: a failed picture never yields a partial bitmap.
     const TBitmap* AsBitmap() const override;
@@ -28,7 +30,7 @@ private:
     mutable std::vector<uint8_t> data_;  // the file, until it is decoded
     int width_ = 0;
     int height_ = 0;
-    int components_ = 0;
+    JpegOutput output_ = JpegOutput::Bgr24;
     mutable std::unique_ptr<TBitmap> bitmap_;
     mutable int failure_ = 0;  // the library's message code of a failed decoding
 };

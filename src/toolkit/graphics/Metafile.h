@@ -12,7 +12,7 @@ public:
     // Recognises the header and takes the picture's size from its frame, in pixels at 96
     // dots per inch. Raises EReadError when the bytes are shorter than the header,
     // EInvalidGraphic for anything that is neither kind.
-    void LoadFromBytes(std::span<const uint8_t> bytes) override;
+    void LoadFromBytes(std::span<const uint8_t> bytes);
 
 private:
     int width_ = 0;

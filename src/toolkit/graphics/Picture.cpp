@@ -1,5 +1,6 @@
 #include "Picture.h"
 
+#include "BmpReader.h"
 #include "Exception.h"
 #include "FileIO.h"
 #include "Format.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace {
 
@@ -21,16 +23,31 @@ std::string Lower(std::string_view text)
     return lower;
 }
 
-std::unique_ptr<TGraphic> NewGraphic(PictureKind kind)
+template <class Graphic>
+std::unique_ptr<TGraphic> Read(std::span<const uint8_t> bytes)
+{
+    auto graphic = std::make_unique<Graphic>();
+    graphic->LoadFromBytes(bytes);
+    return graphic;
+}
+
+std::unique_ptr<TGraphic> ReadJpeg(std::span<const uint8_t> bytes, int screenBitsPerPixel)
+{
+    auto jpeg = std::make_unique<TJPEGImage>();
+    jpeg->LoadFromBytes(bytes, screenBitsPerPixel);
+    return jpeg;
+}
+
+std::unique_ptr<TGraphic> ReadGraphic(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel)
 {
     switch (kind) {
-    case PictureKind::Bitmap: return std::make_unique<TBitmap>();
-    case PictureKind::Jpeg: return std::make_unique<TJPEGImage>();
-    case PictureKind::Icon: return std::make_unique<TIcon>();
-    case PictureKind::Metafile: return std::make_unique<TMetafile>();
+    case PictureKind::Bitmap: return std::make_unique<TBitmap>(ReadBmp(bytes, screenBitsPerPixel));
+    case PictureKind::Jpeg: return ReadJpeg(bytes, screenBitsPerPixel);
+    case PictureKind::Icon: return Read<TIcon>(bytes);
+    case PictureKind::Metafile: return Read<TMetafile>(bytes);
     case PictureKind::Unknown: break;
     }
-    return nullptr;
+    throw std::invalid_argument("TPicture: no reader for an unknown kind");
 }
 
 }  // namespace
@@ -56,16 +73,18 @@ std::string FileExtension(std::string_view path)
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
 }
 
-void TPicture::LoadFromFile(const std::string& path)
+void TPicture::LoadFromFile(const std::string& path, int screenBitsPerPixel)
 {
     const std::string extension = FileExtension(path);
     const PictureKind kind = PictureKindForExtension(extension);
     if (kind == PictureKind::Unknown)
         throw EInvalidGraphic(Format(Msg::UnknownExtension, {extension}));
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
-    std::unique_ptr<TGraphic> graphic = NewGraphic(kind);
-    graphic->LoadFromBytes(bytes);
-    graphic_ = std::move(graphic);
+    LoadFromBytes(ReadFileBytes(path), kind, screenBitsPerPixel);
+}
+
+void TPicture::LoadFromBytes(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel)
+{
+    graphic_ = ReadGraphic(bytes, kind, screenBitsPerPixel);
 }
 
 TBitmap& TPicture::Bitmap()

@@ -3,7 +3,9 @@
 // holds it: the source picture read from a file, or the preview bitmap.
 #include "Bitmap.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,9 +21,12 @@ std::string FileExtension(std::string_view path);
 class TPicture {
 public:
     // Chooses the kind by extension, reads the whole file and only then replaces the held
-    // graphic, so a failure keeps the previous one. Raises EInvalidGraphic for an unknown
-    // extension, EFOpenError when the file cannot be opened, and the reader's failures.
-    void LoadFromFile(const std::string& path);
+    // graphic, so a failure keeps the previous one. Pictures are held as they are for a
+    // screen of the given depth. Raises EInvalidGraphic for an unknown extension, EFOpenError
+    // when the file cannot be opened, and the reader's failures.
+    void LoadFromFile(const std::string& path, int screenBitsPerPixel);
+    // The same for a file's bytes of a known kind (not Unknown).
+    void LoadFromBytes(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel);
 
     // The held graphic; null before anything was read or assigned.
     TGraphic* Graphic() const { return graphic_.get(); }

@@ -74,13 +74,6 @@ void Expand24(const uint8_t* source, int width, uint8_t* out, int bytes)
 
 }  // namespace
 
-TChannelMasks DefaultMasks(int bitsPerPixel)
-{
-    if (bitsPerPixel == 16)
-        return {0x7C00, 0x03E0, 0x001F};
-    return {0xFF0000, 0x00FF00, 0x0000FF};
-}
-
 void ExpandRow(const uint8_t* source, int sourceBits, std::span<const TRGBQuad> palette,
                const TChannelMasks& masks, int width, uint8_t* destination, int destinationBytes)
 {

@@ -1,8 +1,6 @@
 #include "PixelStore.h"
 
 #include "Exception.h"
-#include "Format.h"
-#include "Messages.h"
 
 #include <sys/mman.h>
 
@@ -14,18 +12,13 @@ namespace {
 
 constexpr size_t HugePage = size_t{2} << 20;
 
-[[noreturn]] void ThrowNoMemory()
-{
-    throw EOSError(Format(Msg::OSError, {"8", Msg::NotEnoughMemoryText}));
-}
-
 // Maps `size` bytes (a multiple of HugePage) at a HugePage boundary: map one huge page more
 // than needed and give back the unaligned head and the tail.
 uint8_t* MapAligned(size_t size)
 {
     void* raw = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
-        ThrowNoMemory();
+        RaiseNotEnoughMemory();
     auto* base = static_cast<uint8_t*>(raw);
     const uintptr_t address = reinterpret_cast<uintptr_t>(base);
     const size_t head = (HugePage - address % HugePage) % HugePage;
@@ -48,7 +41,7 @@ PixelStore::PixelStore(size_t size) : size_(size)
     } else {
         data_ = static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
         if (data_ == nullptr)
-            ThrowNoMemory();
+            RaiseNotEnoughMemory();
     }
 }
 

@@ -2,13 +2,12 @@
 
 #include "Fonts.h"
 #include "Form.h"
-#include "Screen.h"
+#include "Guard.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QMessageBox>
-#include <QScreen>
 
 namespace {
 TApplication applicationObject;
@@ -35,7 +34,10 @@ void UseJapaneseQtTexts()
 
 TApplication* Application = &applicationObject;
 
-TApplication::TApplication() = default;
+TApplication::TApplication()
+{
+    SetGuardReporter([this](const std::exception& e) { ShowException(e); });
+}
 
 // The application object is a static, destroyed after Qt's own globals: by then neither the
 // forms nor the Qt application can be torn down safely, so whatever Finalize did not free is
@@ -58,13 +60,14 @@ void TApplication::Initialize()
     qt_ = std::make_unique<QApplication>(qtArgc, qtArgv);
     RegisterFontSubstitutes();
     UseJapaneseQtTexts();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) SetScreenBitsPerPixel(screen->depth());
 }
 
 void TApplication::AdoptForm(TForm* form)
 {
     forms_.push_back(form);
-    if (!mainForm_) mainForm_ = form;
+    if (mainForm_) return;
+    mainForm_ = form;
+    form->EndLoopOnClose();
 }
 
 void TApplication::AfterConstruction(TForm* form)

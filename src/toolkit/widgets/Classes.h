@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 class TObject {
 public:
@@ -63,6 +65,12 @@ struct TMessage {
     intptr_t LParam = 0;
     intptr_t Result = 0;
 };
+
+// The files of one drop, handed to the form's dispatcher with WM_DROPFILES (WParam).
+struct TDropFiles {
+    std::vector<std::string> Names;
+};
+using HDROP = TDropFiles*;
 
 struct MINMAXINFO {
     TPoint ptReserved, ptMaxSize, ptMaxPosition, ptMinTrackSize, ptMaxTrackSize;

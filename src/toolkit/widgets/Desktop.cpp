@@ -3,6 +3,7 @@
 #include "Form.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -97,4 +98,10 @@ void ClipCursor(const TRect* rect)
         ConfinePointer(c, *rect);
     else
         FreePointer(c);
+}
+
+int ScreenBitsPerPixel()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 24;
 }

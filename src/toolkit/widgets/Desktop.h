@@ -6,12 +6,6 @@
 #include <string>
 #include <vector>
 
-// The files of one drop, handed to the form's dispatcher with WM_DROPFILES (WParam).
-struct TDropFiles {
-    std::vector<std::string> Names;
-};
-using HDROP = TDropFiles*;
-
 class TForm;
 // Makes the form a drop target for files from the desktop.
 void DragAcceptFiles(TForm& form, bool accept);
@@ -19,6 +13,10 @@ void DragAcceptFiles(TForm& form, bool accept);
 std::string DragQueryFile(HDROP drop, unsigned index);
 // Releases a drop.
 void DragFinish(HDROP drop);
+
+// The primary screen's colour depth in bits per pixel (24 when there is no screen): pictures
+// are read for it.
+int ScreenBitsPerPixel();
 
 // Confines the pointer to a screen rectangle (right and bottom exclusive); null frees it.
 void ClipCursor(const TRect* rect);

@@ -1,9 +1,7 @@
 #include "Form.h"
 
-#include "Application.h"
 #include "BitmapImage.h"
 #include "Control.h"
-#include "Desktop.h"
 #include "FormWidget.h"
 #include "Guard.h"
 #include "QtConvert.h"
@@ -157,7 +155,7 @@ void TForm::Close()
     }
     if (CloseQuery()) {
         widget_->hide();
-        if (Application->MainForm() == this) QCoreApplication::quit();
+        if (endsLoop_) QCoreApplication::quit();
     }
 }
 
@@ -206,6 +204,15 @@ void TForm::DoCreate()
 }
 
 void TForm::AcceptDrops(bool accept) { widget_->setAcceptDrops(accept); }
+
+void TForm::SetTabOrder(std::initializer_list<const TControl*> order)
+{
+    const TControl* previous = nullptr;
+    for (const TControl* control : order) {
+        if (previous) QWidget::setTabOrder(previous->Widget(), control->Widget());
+        previous = control;
+    }
+}
 
 void TForm::DropFiles(std::vector<std::string> names)
 {

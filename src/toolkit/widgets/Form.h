@@ -8,6 +8,7 @@
 #include "Fonts.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,10 @@ public:
     // Runs the creation event (the application calls this once construction is complete).
     void DoCreate();
     void AcceptDrops(bool accept);
+    // The order in which Tab moves the focus through these controls.
+    static void SetTabOrder(std::initializer_list<const TControl*> order);
+    // Closing this form ends the message loop (the application's main form).
+    void EndLoopOnClose() { endsLoop_ = true; }
 
     QWidget* ClientWidget() const;
 
@@ -126,4 +131,5 @@ private:
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
     std::function<void()> defaultButton_;
+    bool endsLoop_ = false;
 };

@@ -1,15 +1,29 @@
 #include "Guard.h"
 
-#include "Application.h"
 #include "Exception.h"
+
+namespace {
+std::function<void(const std::exception&)>& Reporter()
+{
+    static std::function<void(const std::exception&)> report;
+    return report;
+}
+
+void Report(const std::exception& e)
+{
+    if (Reporter()) Reporter()(e);
+}
+}  // namespace
+
+void SetGuardReporter(std::function<void(const std::exception&)> report) { Reporter() = std::move(report); }
 
 void RunGuarded(const std::function<void()>& handler)
 {
     try {
         handler();
     } catch (const std::exception& e) {
-        Application->ShowException(e);
+        Report(e);
     } catch (...) {
-        Application->ShowException(Exception("Unknown exception"));
+        Report(Exception("Unknown exception"));
     }
 }

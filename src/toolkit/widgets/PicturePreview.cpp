@@ -1,6 +1,7 @@
 #include "PicturePreview.h"
 
 #include "BitmapImage.h"
+#include "Desktop.h"
 #include "Picture.h"
 
 #include <QFile>
@@ -24,7 +25,7 @@ Read ReadPicture(const QString& path)
 {
     try {
         TPicture picture;
-        picture.LoadFromFile(QFile::encodeName(path).toStdString());
+        picture.LoadFromFile(QFile::encodeName(path).toStdString(), ScreenBitsPerPixel());
         const TBitmap* bitmap = picture.Graphic()->AsBitmap();
         if (!bitmap || bitmap->Empty()) return {};
         const QSize size(bitmap->Width(), bitmap->Height());

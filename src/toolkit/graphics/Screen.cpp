@@ -1,8 +1,0 @@
-#include "Screen.h"
-
-namespace {
-int screenBits = 24;
-}
-
-int ScreenBitsPerPixel() { return screenBits; }
-void SetScreenBitsPerPixel(int bits) { screenBits = bits; }
