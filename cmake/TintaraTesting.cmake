@@ -1,9 +1,10 @@
 # One helper for every kind of test.
 #
-#   tintara_add_test(NAME SOURCES a.cpp ... LIBS lib ... [WIDGETS] [SANITIZED])
+#   tintara_add_test(NAME SOURCES a.cpp ... LIBS lib ... [WIDGETS] [SANITIZED] [DISPLAY_FREE])
 #
-# WIDGETS runs the test on Qt's offscreen platform; SANITIZED also builds it into the
-# sanitizer tree's `sanitized_tests` target (pure code only: readers, colour, store).
+# Tests run on Qt's offscreen platform; DISPLAY_FREE runs one with no display and no Qt
+# platform at all. SANITIZED also builds it into the sanitizer tree's `sanitized_tests` target
+# (pure code only: readers, colour, store, pipeline).
 find_package(GTest REQUIRED)
 
 if(NOT TARGET sanitized_tests)
@@ -14,7 +15,7 @@ set(TINTARA_FIXTURES "${PROJECT_SOURCE_DIR}/../shared/fixtures" CACHE PATH
     "Shared test data; tests that need it skip when it is absent")
 
 function(tintara_add_test name)
-  cmake_parse_arguments(T "WIDGETS;SANITIZED" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;SANITIZED;DISPLAY_FREE" "" "SOURCES;LIBS" ${ARGN})
   if(TINTARA_SANITIZE AND NOT T_SANITIZED)
     return()
   endif()
@@ -26,8 +27,13 @@ function(tintara_add_test name)
   if(T_SANITIZED)
     set(label sanitized)
   endif()
+  if(T_DISPLAY_FREE)
+    set(environment ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:;QT_QPA_PLATFORM=unset:")
+  else()
+    set(environment ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES
-    ENVIRONMENT QT_QPA_PLATFORM=offscreen
+    ${environment}
     LABELS ${label})
   if(T_SANITIZED)
     add_dependencies(sanitized_tests ${name})
