@@ -1,5 +1,5 @@
-// Bringing a picture into the window: the open dialog, a drop, reload and back; the preview
-// copy; and fitting the preview into its panel.
+// Bringing a picture into the window: the open dialog, a drop, the command line, reload and
+// back; the preview copy; and fitting the preview into its panel.
 #include "PictureFit.h"
 #include "PicturePipeline.h"
 #include "SysUtils.h"
@@ -14,8 +14,7 @@ void TFormMain::SpeedButtonOpenClick(TObject* /*Sender*/)
 {
     if (!OpenPictureDialog->Execute()) return;
     if (!FileExists(OpenPictureDialog->FileName)) return;
-    ReadSourcePicture(OpenPictureDialog->FileName);
-    ShowOpenedPicture();
+    OpenPictureFile(OpenPictureDialog->FileName);
 }
 
 // The dropped name is taken whole: a name cut short could open another file.
@@ -24,19 +23,32 @@ void TFormMain::WMDropFiles(TMessage Message)
     const HDROP drop = reinterpret_cast<HDROP>(Message.WParam);
     const std::string name = DragQueryFile(drop, 0);
     try {
-        if (FileExists(name)) {
-            OpenPictureDialog->FileName = name;
-            ReadSourcePicture(name);
-            ShowOpenedPicture();
-        }
+        if (FileExists(name)) OpenPictureFile(name);
     } catch (...) {
         // A drop that cannot be opened is ignored without a word.
     }
     DragFinish(drop);
 }
 
-// A picture that the open button or a drop brought in, unless it is empty, enables the save,
-// convert and reload buttons (for the rest of the run) and is fitted into the panel.
+// The first name on the command line (any others are ignored) opens as a dropped file does,
+// except that a name that cannot be read is reported, as the open button reports it.
+void TFormMain::OpenCommandLineFile()
+{
+    if (ParamCount() < 1) return;
+    OpenPictureFile(ExpandFileName(ParamStr(1)));
+}
+
+// The name becomes the current file before it is read, so it stays current even when the
+// reading fails.
+void TFormMain::OpenPictureFile(std::string name)
+{
+    OpenPictureDialog->FileName = name;
+    ReadSourcePicture(name);
+    ShowOpenedPicture();
+}
+
+// A picture that was opened, unless it is empty, enables the save, convert and reload buttons
+// (for the rest of the run) and is fitted into the panel.
 void TFormMain::ShowOpenedPicture()
 {
     if (IsEmpty(ImagePicture->Picture().Bitmap())) return;

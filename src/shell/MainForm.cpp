@@ -35,6 +35,7 @@ void TFormMain::FormCreate(TObject* /*Sender*/)
     FillSampleTable();
     ReadSettings();
     UpdateTint();
+    OpenCommandLineFile();
 }
 
 void TFormMain::ImageKorvelClick(TObject* /*Sender*/)

@@ -99,6 +99,8 @@ private:
     void WMGetMinMaxInfo(TMessage& Message);
     void WMDropFiles(TMessage Message);
     void FitPicture();
+    void OpenCommandLineFile();
+    void OpenPictureFile(std::string name);
     void ReadSourcePicture(const std::string& fileName);
     void ShowOpenedPicture();
     void UpdateCb();

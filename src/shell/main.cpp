@@ -3,10 +3,10 @@
 #include "UnitAbout.h"
 #include "UnitMain.h"
 
-int main()
+int main(int argc, char* argv[])
 {
     try {
-        Application->Initialize();
+        Application->Initialize(argc, argv);
         Application->Title = "Tintara";
         Application->CreateForm(FormMain);
         Application->CreateForm(FormAbout);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,34 @@ TEST(ExtractFilePath, FolderPartWithSeparator)
     };
     for (const auto& [name, folder] : cases)
         EXPECT_EQ(ExtractFilePath(name), folder) << name;
+}
+
+TEST(ExpandFileName, FullPathFromTheCurrentFolder)
+{
+    const std::string here = std::filesystem::current_path().string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"/home/user/photo.jpg", "/home/user/photo.jpg"},
+        {"photo.jpg", here + "/photo.jpg"},
+        {"./写真/a.bmp", here + "/写真/a.bmp"},
+        {"/home/user/../other/./a.bmp", "/home/other/a.bmp"},
+        {"//home//user/a.bmp", "/home/user/a.bmp"},
+    };
+    for (const auto& [name, full] : cases)
+        EXPECT_EQ(ExpandFileName(name), full) << name;
+}
+
+TEST(ParamStr, ProgramNameThenArguments)
+{
+    EXPECT_EQ(ParamCount(), 0);
+    SetCommandLine({"tintara", "a.jpg", "b.bmp"});
+    EXPECT_EQ(ParamCount(), 2);
+    EXPECT_EQ(ParamStr(0), "tintara");
+    EXPECT_EQ(ParamStr(2), "b.bmp");
+    EXPECT_EQ(ParamStr(3), "");
+    EXPECT_EQ(ParamStr(-1), "");
+    SetCommandLine({});
+    EXPECT_EQ(ParamCount(), 0);
+    EXPECT_EQ(ParamStr(0), "");
 }
 
 TEST(FileExists, FilesButNotFolders)

@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "Exception.h"
 #include "Messages.h"
 
 namespace {
+
+std::vector<std::string> commandLine;
 
 std::optional<unsigned> DigitValue(char c, unsigned base)
 {
@@ -104,4 +107,24 @@ bool FileExists(const std::string& fileName)
 {
     struct stat st;
     return !fileName.empty() && stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string ExpandFileName(const std::string& fileName)
+{
+    return std::filesystem::absolute(fileName).lexically_normal().string();
+}
+
+void SetCommandLine(std::vector<std::string> arguments)
+{
+    commandLine = std::move(arguments);
+}
+
+int ParamCount()
+{
+    return commandLine.empty() ? 0 : int(commandLine.size()) - 1;
+}
+
+std::string ParamStr(int index)
+{
+    return index >= 0 && size_t(index) < commandLine.size() ? commandLine[size_t(index)] : std::string();
 }

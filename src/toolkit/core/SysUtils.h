@@ -1,6 +1,8 @@
 #pragma once
-// The toolkit's run-time functions: text and number conversion, file names and file tests.
+// The toolkit's run-time functions: text and number conversion, file names and file tests, the
+// program's command line.
 #include <string>
+#include <vector>
 
 #include "Format.h"
 
@@ -21,3 +23,13 @@ std::string ExtractFilePath(const std::string& fileName);
 
 // True when the name denotes an existing file (after following links) that is not a folder.
 bool FileExists(const std::string& fileName);
+
+// The name as a full path: a relative name is taken from the current folder, and "." and ".."
+// steps are resolved in the text (links are not followed).
+std::string ExpandFileName(const std::string& fileName);
+
+// The program's command line, kept by the application object when it starts: ParamStr(0) is the
+// program's name and ParamStr(1) to ParamStr(ParamCount()) its arguments; the empty text beyond.
+void SetCommandLine(std::vector<std::string> arguments);
+int ParamCount();
+std::string ParamStr(int index);

@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "Form.h"
 #include "Guard.h"
+#include "SysUtils.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -30,6 +31,15 @@ void UseJapaneseQtTexts()
     if (translator->load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
 }
+
+// The names by which the desktop knows the program's windows: the window class (which desktop
+// entries give as StartupWMClass) whatever name the program was started under, and the desktop
+// entry itself (the window's application id on Wayland).
+void IdentifyToDesktop()
+{
+    QCoreApplication::setApplicationName("tintara");
+    QGuiApplication::setDesktopFileName(TINTARA_APP_ID);
+}
 }  // namespace
 
 TApplication* Application = &applicationObject;
@@ -56,8 +66,15 @@ void TApplication::Finalize()
 
 void TApplication::Initialize()
 {
+    Initialize(qtArgc, qtArgv);
+}
+
+void TApplication::Initialize(int& argc, char* argv[])
+{
     if (qt_) return;
-    qt_ = std::make_unique<QApplication>(qtArgc, qtArgv);
+    qt_ = std::make_unique<QApplication>(argc, argv);
+    SetCommandLine({argv, argv + argc});  // what Qt left, the bytes as given
+    IdentifyToDesktop();
     RegisterFontSubstitutes();
     UseJapaneseQtTexts();
 }

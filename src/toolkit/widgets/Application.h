@@ -18,6 +18,10 @@ public:
     ~TApplication() override;
 
     // Starts the window system: the Qt application, the font substitutes, the screen depth.
+    // Qt takes the options it knows from the command line (-display, -platform, …); the rest is
+    // kept for ParamCount and ParamStr. argc and argv must outlive the application.
+    void Initialize(int& argc, char* argv[]);
+    // The same with a command line of the program's name alone (tests and benchmarks).
     void Initialize();
     std::string Title;
 
