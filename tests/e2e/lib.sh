@@ -46,9 +46,10 @@ e2e_wait_window() {
 }
 
 # Starts the program (the X server first, when none is running yet) and waits for its window.
+#   e2e_start PROGRAM [ARGUMENT ...]
 e2e_start() {
   [ -n "${E2E_X_PID:-}" ] || e2e_start_x
-  "$1" >"$E2E_TMP/app.log" 2>&1 &
+  "$@" >"$E2E_TMP/app.log" 2>&1 &
   E2E_APP_PID=$!
   E2E_WINDOW=$(e2e_wait_window Tintara)
 }

@@ -9,8 +9,10 @@ source tests/install/files.sh
 build=$1 has_batch=$2
 id=io.github.tintara.Tintara
 
+# Everything a plain install holds is in the unnamed component; naming it keeps the install's
+# list of files out of build/install_manifest.txt, which belongs to the user's own install.
 prefix=/opt/tintara
-DESTDIR="$E2E_TMP/root" cmake --install "$build" --prefix "$prefix" >"$E2E_TMP/install.log" ||
+DESTDIR="$E2E_TMP/root" cmake --install "$build" --prefix "$prefix" --component Unspecified >"$E2E_TMP/install.log" ||
   e2e_fail "cmake --install failed: $(cat "$E2E_TMP/install.log")"
 installed=$E2E_TMP/root$prefix
 same_files "the installation" "$(installed_files "$has_batch")" \
@@ -31,12 +33,12 @@ E2E_X_PID=$!
 read -r -t 60 -u "$x_fd" display || e2e_fail "the X server did not start: $(cat "$E2E_TMP/xvfb.log")"
 export DISPLAY=":$display"
 
+# The installed program, started in a folder of pictures with two of them named: the first opens.
 mkdir "$E2E_TMP/pictures"
 e2e_bmp "$E2E_TMP/pictures/red.bmp" 50 50 '\000\000\377'
 e2e_bmp "$E2E_TMP/pictures/blue.bmp" 50 50 '\377\000\000'
-(cd "$E2E_TMP/pictures" && exec "$installed/bin/tintara" red.bmp blue.bmp) >"$E2E_TMP/app.log" 2>&1 &
-E2E_APP_PID=$!
-E2E_WINDOW=$(e2e_wait_window Tintara)
+cd "$E2E_TMP/pictures"
+e2e_start "$installed/bin/tintara" red.bmp blue.bmp
 
 # The preview panel's client rectangle is 400,40 184x288; the square picture is fitted into its
 # middle, so the panel's centre shows the first picture.
