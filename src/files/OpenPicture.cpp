@@ -39,7 +39,7 @@ void TFormMain::OpenCommandLineFile()
 }
 
 // The name becomes the current file before it is read, so it stays current even when the
-// reading fails.
+// reading fails. Taken by value: the open button passes the current file itself.
 void TFormMain::OpenPictureFile(std::string name)
 {
     OpenPictureDialog->FileName = name;

@@ -3,8 +3,6 @@
 #include "SysUtils.h"
 #include "open_fixture.h"
 
-#include <unistd.h>
-
 namespace {
 
 struct StartCase {

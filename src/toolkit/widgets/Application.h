@@ -17,7 +17,7 @@ public:
     TApplication();
     ~TApplication() override;
 
-    // Starts the window system: the Qt application, the font substitutes, the screen depth.
+    // Starts the window system: the Qt application, the font substitutes, Qt's Japanese texts.
     // Qt takes the options it knows from the command line (-display, -platform, …); the rest is
     // kept for ParamCount and ParamStr. argc and argv must outlive the application.
     void Initialize(int& argc, char* argv[]);
