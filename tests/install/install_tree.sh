@@ -25,7 +25,7 @@ appstreamcli validate --no-net "$metainfo" || e2e_fail "appstreamcli refused the
 entry() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(entry Icon)" = "$id" ] || e2e_fail "the desktop entry names the icon $(entry Icon)"
 provided=$(sed -n 's#.*<binary>\(.*\)</binary>.*#\1#p' "$metainfo" | LC_ALL=C sort)
-[ "$provided" = "$(ls "$installed/bin")" ] || e2e_fail "the AppStream file provides '$provided'"
+[ "$provided" = "$(ls "$installed/bin" | LC_ALL=C sort)" ] || e2e_fail "the AppStream file provides '$provided'"
 
 # This test's own X server: Xvfb picks a free display itself and reports it (-displayfd).
 exec {x_fd}< <(exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1280x1024x24 2>"$E2E_TMP/xvfb.log")
