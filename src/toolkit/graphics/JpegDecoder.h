@@ -1,10 +1,11 @@
 #pragma once
-// The libjpeg-turbo glue of TJPEGImage: two plain functions with C-style results so that
-// the library's longjmp never crosses a C++ object with a destructor. Each returns 0 on
-// success or the library's message code (err->msg_code) of the fatal error; warnings are
+// The libjpeg-turbo glue of TJPEGImage: plain functions with C-style results so that the
+// library's longjmp never crosses a C++ object with a destructor. Each decoding function returns
+// 0 on success or the library's message code (err->msg_code) of the fatal error; warnings are
 // ignored.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 struct JpegHeader {
     int Width = 0;
@@ -28,8 +29,40 @@ struct JpegPalette {
 // Parses the headers up to the first scan.
 int ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header);
 
+// Colour pictures decoded to Bgr24 may be cut into bands of rows, each decoded at the same
+// time by its own decompressor on its own thread over the same bytes: a band's decompressor
+// skips to the band's first row (entropy decoding only) and writes only the band's rows. The
+// rows, the error code and the partial picture of a damaged file are those of one decompressor.
+// 8-bit outputs keep one decompressor: their quantizers carry dithering error from row to row.
+struct JpegDecodeOptions {
+    // The most bands: 0 for one per processor this process may run on, 1 for one decompressor.
+    // Small pictures take one band whatever is asked.
+    int Parts = 0;
+};
+
 // Decodes every scan at full size into rows[0 .. header height), row 0 at the top. Each row
 // must hold the header's width in the output's pixel size. A palette is filled for 8-bit
 // outputs.
 int DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const* rows,
-               JpegPalette& palette);
+               JpegPalette& palette, const JpegDecodeOptions& options = {});
+
+// The facts of a file that decide how to cut it into bands.
+struct JpegBandLayout {
+    int Height = 0;
+    int64_t Pixels = 0;      // width x height
+    int McuRowHeight = 8;    // rows of one MCU row: 8, or 16 when chroma is halved vertically
+    bool AllScansFirst = false;  // progressive or non-interleaved: every band decodes every scan
+    double BytesPerPixel = 0;
+};
+
+// The first row of each band, 0 first, for at most `parts` bands (0: one per processor) that
+// finish together: bands start on MCU-row boundaries, and as every band entropy-decodes the rows
+// above it, lower bands are the shorter the more the file's bytes per pixel weigh.
+std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts);
+
+// Decodes a Bgr24 picture in the given bands (first rows ascending, the first 0; the last band
+// runs to the bottom), the first on this thread, each other on a thread of its own; a band whose
+// thread cannot start is decoded on this thread after the first. Returns the error of the
+// topmost failing band, which is the error one decompressor meets.
+int DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows,
+                    std::span<const int> bandStarts);

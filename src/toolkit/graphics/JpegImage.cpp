@@ -68,7 +68,7 @@ void TJPEGImage::Decode() const
     for (int y = 0; y < height_; ++y)
         rows[y] = bitmap->ScanLine(y);
     JpegPalette palette;
-    if (const int code = DecodeJpeg(data_, output_, rows.data(), palette)) {
+    if (const int code = DecodeJpeg(data_, output_, rows.data(), palette, options_)) {
         failure_ = code;
         RaiseJpegError(code);
     }

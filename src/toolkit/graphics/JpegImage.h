@@ -20,6 +20,10 @@ public:
     // they are not a JPEG the library accepts, EOSError when the picture is too large. No
     // bytes at all read without error and fail at decoding.
     void LoadFromBytes(std::span<const uint8_t> bytes, int screenBitsPerPixel);
+    // How many decompressors may share the decoding, each on a thread of its own (see
+    // JpegDecodeOptions): 0, the default, for one per processor; 1 where other pictures wait
+    // to use the other processors. Takes effect at the next decoding.
+    void SetDecodeParts(int parts) { options_.Parts = parts; }
     // The decoded bitmap, decoded at the first call and kept. A decoding failure raises
     // EJPEG, and so does every later call: a failed picture never yields a partial bitmap.
     const TBitmap* AsBitmap() const override;
@@ -31,6 +35,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     JpegOutput output_ = JpegOutput::Bgr24;
+    JpegDecodeOptions options_;
     mutable std::unique_ptr<TBitmap> bitmap_;
     mutable int failure_ = 0;  // the library's message code of a failed decoding
 };

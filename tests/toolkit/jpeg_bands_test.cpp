@@ -1,0 +1,220 @@
+// Decoding a JPEG in bands, each by its own decompressor on its own thread, against one
+// decompressor: the same rows byte for byte and the same error, over files of every layout the
+// library cuts differently, at every band boundary and at several band counts.
+#include "JpegDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+struct Encoding {
+    const char* Name;
+    int Width, Height;
+    int LumaH = 2, LumaV = 2;  // luma sampling factors: 2x2 is 4:2:0, 2x1 4:2:2, 1x1 4:4:4
+    bool Progressive = false;
+    int RestartRows = 0, RestartMcus = 0;
+    bool Arithmetic = false;
+    int Quality = 85;
+};
+
+// Gradients, a sharp-edged square and noise from a fixed seed: every kind of block.
+std::vector<uint8_t> PhotoLike(int width, int height)
+{
+    std::vector<uint8_t> rgb;
+    uint32_t seed = 7;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525 + 1013904223;
+            const int noise = int(seed >> 27) - 16;
+            const bool square = x > width / 4 && x < width / 2 && y > height / 3;
+            rgb.push_back(uint8_t(x * 255 / width + (square ? 60 : 0)));
+            rgb.push_back(uint8_t(y * 255 / height + noise));
+            rgb.push_back(uint8_t((x + y) * 3 + (square ? 0 : noise)));
+        }
+    }
+    return rgb;
+}
+
+std::vector<uint8_t> Encode(const Encoding& e)
+{
+    const std::vector<uint8_t> rgb = PhotoLike(e.Width, e.Height);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = e.Width;
+    cinfo.image_height = e.Height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, e.Quality, TRUE);
+    cinfo.comp_info[0].h_samp_factor = e.LumaH;
+    cinfo.comp_info[0].v_samp_factor = e.LumaV;
+    cinfo.restart_in_rows = e.RestartRows;
+    cinfo.restart_interval = e.RestartMcus;
+    cinfo.arith_code = e.Arithmetic;
+    if (e.Progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(cinfo.next_scanline) * e.Width * 3]);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> jpeg(out, out + size);
+    std::free(out);
+    return jpeg;
+}
+
+// Cut inside the entropy-coded data: the decoder warns and fills in the rest.
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, double keep)
+{
+    bytes.resize(size_t(bytes.size() * keep));
+    return bytes;
+}
+
+// A second frame header in the middle of the entropy-coded data: the decoder stops reading the
+// scan there, fills in the rest, and fails when it reads the marker after the last row.
+std::vector<uint8_t> WithStrayFrameHeader(std::vector<uint8_t> bytes)
+{
+    const size_t at = bytes.size() / 2;
+    bytes[at] = 0xFF, bytes[at + 1] = 0xC0;
+    return bytes;
+}
+
+struct BandFile {
+    std::string Name;
+    std::vector<uint8_t> Bytes;
+    int Code = 0;  // the error of one decompressor
+    int Height = 0;
+    int McuRowHeight = 0;
+};
+
+void PrintTo(const BandFile& f, std::ostream* out) { *out << f.Name; }
+
+BandFile Make(const Encoding& e, int code = 0) { return {e.Name, Encode(e), code, e.Height, 8 * e.LumaV}; }
+
+BandFile Make(const char* name, const Encoding& e, std::vector<uint8_t> bytes, int code)
+{
+    return {name, std::move(bytes), code, e.Height, 8 * e.LumaV};
+}
+
+std::vector<BandFile> Files()
+{
+    const Encoding s420{"baseline 4:2:0, 203x157", 203, 157};
+    const Encoding progressive{"progressive 4:2:0", 203, 157, 2, 2, true};
+    std::vector<BandFile> files = {
+        Make({"baseline 4:4:4", 203, 157, 1, 1}),
+        Make({"baseline 4:2:2", 203, 157, 2, 1}),
+        Make({"baseline 4:4:0", 203, 157, 1, 2}),
+        Make(s420),
+        Make({"4:2:0, 200x160", 200, 160}),
+        Make({"4:2:0, restart every MCU row", 203, 157, 2, 2, false, 1}),
+        Make({"4:2:0, restart every 5 MCUs", 203, 157, 2, 2, false, 0, 5}),
+        Make({"4:4:4, restart every 3 MCUs", 203, 157, 1, 1, false, 0, 3}),
+        Make({"arithmetic 4:2:0", 203, 157, 2, 2, false, 0, 0, true}),
+        Make(progressive),
+        Make({"progressive 4:4:4, restarts", 203, 157, 1, 1, true, 0, 4}),
+        Make({"4:2:0, one MCU row", 203, 16}),
+        Make({"4:2:0, under one MCU row", 203, 9}),
+        Make({"4:2:0, quality 100", 203, 157, 2, 2, false, 0, 0, false, 100}),
+        Make("4:2:0 cut short", s420, Cut(Encode(s420), 0.6), 0),
+        Make("progressive cut short", progressive, Cut(Encode(progressive), 0.5), 0),
+        Make("progressive cut in the first scan", progressive, Cut(Encode(progressive), 0.15), 0),
+        Make("4:2:0 failing part way", s420, WithStrayFrameHeader(Encode(s420)), JERR_SOF_DUPLICATE),
+    };
+    return files;
+}
+
+using Pixels = std::vector<uint8_t>;
+
+// Decodes into a buffer filled with a pattern, so rows a band failed to write show.
+int Decode(const BandFile& file, const std::vector<int>& starts, Pixels& pixels, int& width)
+{
+    JpegHeader header;
+    EXPECT_EQ(ReadJpegHeader(file.Bytes, header), 0);
+    width = header.Width;
+    const size_t rowSize = size_t(header.Width) * 3;
+    pixels.assign(rowSize * header.Height, 0xA5);
+    std::vector<uint8_t*> rows(header.Height);
+    for (int y = 0; y < header.Height; ++y)
+        rows[y] = &pixels[y * rowSize];
+    if (starts.empty()) {
+        JpegPalette palette;
+        return DecodeJpeg(file.Bytes, JpegOutput::Bgr24, rows.data(), palette, {.Parts = 1});
+    }
+    return DecodeJpegBands(file.Bytes, rows.data(), starts);
+}
+
+std::string Describe(const std::vector<int>& starts)
+{
+    std::string text = "bands at";
+    for (int start : starts)
+        text += " " + std::to_string(start);
+    return text;
+}
+
+// Band splits of a file: two bands at every row (boundaries of MCU rows and inside them),
+// three and four bands, and one band for every MCU row.
+std::vector<std::vector<int>> Splits(const BandFile& file)
+{
+    const int h = file.Height, mcu = file.McuRowHeight;
+    std::vector<std::vector<int>> splits;
+    for (int s = 1; s < h; ++s)
+        splits.push_back({0, s});
+    for (int a = mcu; a < h; a += mcu) {
+        for (int b = a + mcu; b < h; b += 3 * mcu)
+            splits.push_back({0, a, b});
+    }
+    if (h > 4 * mcu)
+        splits.push_back({0, mcu, 2 * mcu + 3, h - 1});
+    std::vector<int> everyMcuRow;
+    for (int s = 0; s < h; s += mcu)
+        everyMcuRow.push_back(s);
+    splits.push_back(everyMcuRow);
+    return splits;
+}
+
+class JpegBands : public testing::TestWithParam<BandFile> {};
+
+TEST_P(JpegBands, MatchOneDecompressorByteForByte)
+{
+    const BandFile& file = GetParam();
+    Pixels single;
+    int width = 0;
+    ASSERT_EQ(Decode(file, {}, single, width), file.Code);
+    for (const std::vector<int>& starts : Splits(file)) {
+        SCOPED_TRACE(Describe(starts));
+        Pixels banded;
+        EXPECT_EQ(Decode(file, starts, banded, width), file.Code);
+        if (banded != single) {
+            const size_t rowSize = size_t(width) * 3;
+            size_t at = 0;
+            while (banded[at] == single[at])
+                ++at;
+            ADD_FAILURE() << "first difference in row " << at / rowSize;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JpegBands, testing::ValuesIn(Files()),
+                         [](const testing::TestParamInfo<BandFile>& info) {
+                             std::string name;
+                             for (char c : info.param.Name)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+}  // namespace
