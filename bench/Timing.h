@@ -17,20 +17,29 @@ inline double ThreadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// Processor time of all this process's threads: the whole work of a step that other threads help.
+inline double ProcessSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 inline double WallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The thread and wall time of every run of a step.
+// The thread, process and wall time of every run of a step.
 struct Timing {
-    std::vector<double> thread, wall;
+    std::vector<double> thread, process, wall;
     template <typename Fn>
     void Add(Fn&& fn)
     {
-        const double t = ThreadSeconds(), w = WallSeconds();
+        const double t = ThreadSeconds(), p = ProcessSeconds(), w = WallSeconds();
         fn();
         thread.push_back(ThreadSeconds() - t);
+        process.push_back(ProcessSeconds() - p);
         wall.push_back(WallSeconds() - w);
     }
 };

@@ -1,25 +1,40 @@
-// Opening a 24-megapixel JPEG (6000 x 4000, about 7 MB): TJPEGImage reading the file's bytes
-// and making its bitmap, against a bare libjpeg-turbo decode of the same bytes into
-// blue-green-red rows of a buffer that is already allocated and touched. Each iteration times
-// both, one after the other in alternating order, so that they run under the same machine
-// load. `ratio` compares the medians of this thread's processor time, `mean_ratio` the means
-// and `wall_ratio` the medians of wall time; the goal is a ratio of at most 1.1. What opening adds is mostly the kernel zeroing the bitmap's fresh pages.
+// Opening a 24-megapixel JPEG (6000 x 4000 4:2:0, about 7 MB) as the window does (the file
+// read into a picture and the first preview copy of its bitmap) against a bare single-threaded
+// libjpeg-turbo decode of the same bytes into blue-green-red rows of a buffer that is already
+// allocated and touched. The picture decodes in bands on every processor; the goal is a ratio
+// of at most 0.75. Each iteration times both, one after the other in alternating order, so
+// that they run under the same machine load; `ratio` is the median over the iterations of the
+// wall-time ratio, `cpu_ratio` compares the medians of the whole process's processor time (the
+// extra entropy decoding the bands pay). Two more figures:
+// - BM_SmallPictures: one band against two on square pictures of the given side, to place the
+//   size below which a picture keeps one decompressor;
+// - BM_BusyMachine: the same photo decoded in bands against one decompressor while another
+//   process (in a session of its own) keeps both processors busy; the goal is a ratio of at
+//   most 1.1.
+// Run niced, one benchmark at a time; `load` is the machine's one-minute load average at the
+// start, `processors` the processors this process may run on.
 #include "JpegImage.h"
+#include "PicturePipeline.h"
 #include "Timing.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <fstream>
 #include <memory>
-#include <numeric>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,17 +43,17 @@ constexpr int kHeight = 4000;
 
 // Smooth gradients, sharp-edged shapes and sensor-like noise, so that the entropy-coded data
 // has the density of a photo rather than of a flat test card.
-std::vector<uint8_t> PhotoLikeRgb()
+std::vector<uint8_t> PhotoLikeRgb(int width, int height)
 {
-    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
     std::mt19937 random(1);
     std::uniform_int_distribution<int> noise(-16, 16);
     uint8_t* p = rgb.data();
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             const bool shape = ((x / 700) + (y / 500)) % 3 == 0;
-            const int base[3] = {x * 200 / kWidth + (shape ? 40 : 0), y * 180 / kHeight + 30,
-                                 (x + y) * 150 / (kWidth + kHeight) + (shape ? 0 : 60)};
+            const int base[3] = {x * 200 / width + (shape ? 40 : 0), y * 180 / height + 30,
+                                 (x + y) * 150 / (width + height) + (shape ? 0 : 60)};
             for (int c = 0; c < 3; ++c)
                 *p++ = static_cast<uint8_t>(std::clamp(base[c] + noise(random), 0, 255));
         }
@@ -46,9 +61,9 @@ std::vector<uint8_t> PhotoLikeRgb()
     return rgb;
 }
 
-std::vector<uint8_t> CompressedPhoto()
+std::vector<uint8_t> CompressedPhoto(int width, int height)
 {
-    const std::vector<uint8_t> rgb = PhotoLikeRgb();
+    const std::vector<uint8_t> rgb = PhotoLikeRgb(width, height);
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -56,15 +71,15 @@ std::vector<uint8_t> CompressedPhoto()
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
+    cinfo.image_width = width;
+    cinfo.image_height = height;
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 90, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(cinfo.next_scanline) * kWidth * 3]);
+        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(cinfo.next_scanline) * width * 3]);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -76,12 +91,24 @@ std::vector<uint8_t> CompressedPhoto()
 
 const std::vector<uint8_t>& Photo()
 {
-    static const std::vector<uint8_t> photo = CompressedPhoto();
+    static const std::vector<uint8_t> photo = CompressedPhoto(kWidth, kHeight);
     return photo;
 }
 
+// A buffer of 24-bit rows, allocated and touched, and the pointers to its rows.
+struct Rows {
+    std::vector<uint8_t> buffer;
+    std::vector<uint8_t*> rows;
+    Rows(int width, int height)
+        : buffer(size_t(TBitmap::RowSizeFor(width, 24)) * height, 1), rows(height)
+    {
+        for (int y = 0; y < height; ++y)
+            rows[y] = &buffer[size_t(y) * TBitmap::RowSizeFor(width, 24)];
+    }
+};
+
 // The reference: the library's own decode with the same settings, into rows that exist.
-void BareDecode(const std::vector<uint8_t>& jpeg, std::vector<JSAMPROW>& rows)
+void BareDecode(const std::vector<uint8_t>& jpeg, Rows& rows)
 {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
@@ -93,59 +120,140 @@ void BareDecode(const std::vector<uint8_t>& jpeg, std::vector<JSAMPROW>& rows)
     cinfo.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
     while (cinfo.output_scanline < cinfo.output_height)
-        jpeg_read_scanlines(&cinfo, rows.data() + cinfo.output_scanline,
+        jpeg_read_scanlines(&cinfo, rows.rows.data() + cinfo.output_scanline,
                             cinfo.output_height - cinfo.output_scanline);
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
 }
 
-double Sum(const std::vector<double>& values)
+void Decode(const std::vector<uint8_t>& jpeg, Rows& rows, int parts)
 {
-    return std::accumulate(values.begin(), values.end(), 0.0);
+    JpegPalette palette;
+    if (DecodeJpeg(jpeg, JpegOutput::Bgr24, rows.rows.data(), palette, {.Parts = parts}) != 0)
+        std::abort();
 }
 
-void BM_OpenJpeg(benchmark::State& state)
+double LoadAverage()
 {
-    const std::vector<uint8_t>& jpeg = Photo();
-    const int rowSize = TBitmap::RowSizeFor(kWidth, 24);
-    std::vector<uint8_t> buffer(size_t(rowSize) * kHeight, 1);  // allocated and touched
-    std::vector<JSAMPROW> rows(kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        rows[y] = &buffer[size_t(y) * rowSize];
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
 
-    const auto bare = [&] {
-        BareDecode(jpeg, rows);
-        benchmark::ClobberMemory();
-    };
-    std::unique_ptr<TJPEGImage> image;
-    const auto open = [&] {
-        image = std::make_unique<TJPEGImage>();
-        image->LoadFromBytes(jpeg, 24);
-        benchmark::DoNotOptimize(image->AsBitmap()->ScanLine(kHeight - 1));
-    };
-    bench::Timing bareRuns, openRuns;
-    bool bareFirst = true;
+int Processors()
+{
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+void CountMachine(benchmark::State& state)
+{
+    state.counters["load"] = LoadAverage();
+    state.counters["processors"] = Processors();
+}
+
+// Times `measured` against `reference` in alternating order; the counters compare wall time
+// (median of the pairs' ratios) and the whole process's processor time.
+template <typename Measured, typename Reference>
+void Compare(benchmark::State& state, Measured&& measured, Reference&& reference)
+{
+    bench::Timing referenceRuns, measuredRuns;
+    bool referenceFirst = true;
     for (auto _ : state) {
         // Alternating the order keeps either side from always finding the caches warm.
-        if (bareFirst)
-            bareRuns.Add(bare);
-        openRuns.Add(open);
-        state.SetIterationTime(openRuns.thread.back());
-        if (!bareFirst)
-            bareRuns.Add(bare);
-        bareFirst = !bareFirst;
-        image.reset();  // releasing the picture is not part of opening it
+        if (referenceFirst)
+            referenceRuns.Add(reference);
+        measuredRuns.Add(measured);
+        state.SetIterationTime(measuredRuns.wall.back());
+        if (!referenceFirst)
+            referenceRuns.Add(reference);
+        referenceFirst = !referenceFirst;
     }
+    state.counters["reference_ms"] = 1000 * bench::Median(referenceRuns.wall);
+    state.counters["measured_ms"] = 1000 * bench::Median(measuredRuns.wall);
+    state.counters["ratio"] = bench::MedianRatio(measuredRuns.wall, referenceRuns.wall);
+    state.counters["cpu_ratio"] =
+        bench::Median(measuredRuns.process) / bench::Median(referenceRuns.process);
+}
+
+// The window's open (measured) against the bare decode (reference).
+void BM_OpenJpeg(benchmark::State& state)
+{
+    CountMachine(state);
+    const std::vector<uint8_t>& jpeg = Photo();
+    const std::string path = "/tmp/tintara_jpeg_bench_" + std::to_string(getpid()) + ".jpg";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+    Rows rows(kWidth, kHeight);
+    std::unique_ptr<TPicture> source;
+    TBitmap preview;
+    Compare(
+        state,
+        [&] {
+            source = std::make_unique<TPicture>(ReadPicture(path, 24));
+            preview = BitmapOf(*source);
+            benchmark::DoNotOptimize(preview.ScanLine(kHeight - 1));
+        },
+        [&] {
+            BareDecode(jpeg, rows);
+            benchmark::ClobberMemory();
+        });
+    std::remove(path.c_str());
     state.counters["jpeg_MB"] = double(jpeg.size()) / 1e6;
-    state.counters["bare_ms"] = 1000 * bench::Median(bareRuns.thread);
-    state.counters["open_ms"] = 1000 * bench::Median(openRuns.thread);
-    state.counters["ratio"] = bench::Median(openRuns.thread) / bench::Median(bareRuns.thread);
-    state.counters["mean_ratio"] = Sum(openRuns.thread) / Sum(bareRuns.thread);
-    state.counters["wall_ratio"] = bench::Median(openRuns.wall) / bench::Median(bareRuns.wall);
+}
+
+// Two bands (split where the decoder would split a large picture) against one.
+void BM_SmallPictures(benchmark::State& state)
+{
+    CountMachine(state);
+    const int side = static_cast<int>(state.range(0));
+    const std::vector<uint8_t> jpeg = CompressedPhoto(side, side);
+    const JpegBandLayout layout{side, int64_t(side) * side, 16, false, double(jpeg.size()) / side / side};
+    const int mcuRows = (side + 15) / 16;
+    const std::vector<int> twoBands = {0, 16 * (mcuRows * 2 / 3)};
+    Rows rows(side, side);
+    Compare(
+        state, [&] { DecodeJpegBands(jpeg, rows.rows.data(), twoBands); },
+        [&] { DecodeJpegBands(jpeg, rows.rows.data(), std::vector<int>{0}); });
+    state.counters["split_by_decoder"] = JpegBandStarts(layout, 2).size() > 1;
+}
+
+// Keeps both processors busy in another process, in a session of its own as another user's
+// program would be, until killed.
+pid_t StartBusyProcess()
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        const auto spin = [] {
+            volatile unsigned long n = 0;
+            for (;;)
+                n = n + 1;
+        };
+        std::thread other(spin);
+        spin();
+    }
+    return pid;
+}
+
+// The photo decoded in bands on every processor (measured) against one decompressor
+// (reference), both into touched rows, while the other process runs.
+void BM_BusyMachine(benchmark::State& state)
+{
+    CountMachine(state);
+    const std::vector<uint8_t>& jpeg = Photo();
+    Rows rows(kWidth, kHeight);
+    const pid_t busy = StartBusyProcess();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Compare(state, [&] { Decode(jpeg, rows, 0); }, [&] { Decode(jpeg, rows, 1); });
+    kill(busy, SIGKILL);
+    waitpid(busy, nullptr, 0);
 }
 
 }  // namespace
 
 BENCHMARK(BM_OpenJpeg)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPictures)->Arg(128)->Arg(256)->Arg(384)->Arg(512)->Arg(768)->Arg(1024)
+    ->UseManualTime()->Iterations(41)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyMachine)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

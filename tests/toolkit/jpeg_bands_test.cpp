@@ -140,8 +140,10 @@ std::vector<BandFile> Files()
 
 using Pixels = std::vector<uint8_t>;
 
-// Decodes into a buffer filled with a pattern, so rows a band failed to write show.
-int Decode(const BandFile& file, const std::vector<int>& starts, Pixels& pixels, int& width)
+// Decodes into a buffer filled with a pattern, so rows a band failed to write show. No band
+// starts: one decompressor.
+int Decode(const BandFile& file, const std::vector<int>& starts, JpegBandYield yield,
+           Pixels& pixels, int& width)
 {
     JpegHeader header;
     EXPECT_EQ(ReadJpegHeader(file.Bytes, header), 0);
@@ -155,35 +157,48 @@ int Decode(const BandFile& file, const std::vector<int>& starts, Pixels& pixels,
         JpegPalette palette;
         return DecodeJpeg(file.Bytes, JpegOutput::Bgr24, rows.data(), palette, {.Parts = 1});
     }
-    return DecodeJpegBands(file.Bytes, rows.data(), starts);
+    return DecodeJpegBands(file.Bytes, rows.data(), starts, yield);
 }
 
-std::string Describe(const std::vector<int>& starts)
+struct Split {
+    std::vector<int> Starts;
+    JpegBandYield Yield = JpegBandYield::Never;
+};
+
+std::string Describe(const Split& split)
 {
-    std::string text = "bands at";
-    for (int start : starts)
-        text += " " + std::to_string(start);
+    static const char* const yields[] = {"when busy", "never", "always"};
+    std::string text = std::string("giving up ") + yields[int(split.Yield)] + ", bands at";
+    for (int start : split.Starts) {
+        text += ' ';
+        text += std::to_string(start);
+    }
     return text;
 }
 
-// Band splits of a file: two bands at every row (boundaries of MCU rows and inside them),
-// three and four bands, and one band for every MCU row.
-std::vector<std::vector<int>> Splits(const BandFile& file)
+// Band splits of a file, every band keeping its rows: two bands at every row (boundaries of
+// MCU rows and inside them), three bands, four, and one band for every MCU row. The last two
+// again with bands that give up and leave their rows to the bands above.
+std::vector<Split> Splits(const BandFile& file)
 {
     const int h = file.Height, mcu = file.McuRowHeight;
-    std::vector<std::vector<int>> splits;
+    std::vector<Split> splits;
     for (int s = 1; s < h; ++s)
-        splits.push_back({0, s});
+        splits.push_back({{0, s}});
     for (int a = mcu; a < h; a += mcu) {
         for (int b = a + mcu; b < h; b += 3 * mcu)
-            splits.push_back({0, a, b});
+            splits.push_back({{0, a, b}});
     }
-    if (h > 4 * mcu)
-        splits.push_back({0, mcu, 2 * mcu + 3, h - 1});
     std::vector<int> everyMcuRow;
     for (int s = 0; s < h; s += mcu)
         everyMcuRow.push_back(s);
-    splits.push_back(everyMcuRow);
+    std::vector<std::vector<int>> manyBands = {everyMcuRow};
+    if (h > 4 * mcu)
+        manyBands.push_back({0, mcu, 2 * mcu + 3, h - 1});
+    for (const std::vector<int>& starts : manyBands) {
+        for (JpegBandYield yield : {JpegBandYield::Never, JpegBandYield::Always, JpegBandYield::WhenBusy})
+            splits.push_back({starts, yield});
+    }
     return splits;
 }
 
@@ -194,11 +209,11 @@ TEST_P(JpegBands, MatchOneDecompressorByteForByte)
     const BandFile& file = GetParam();
     Pixels single;
     int width = 0;
-    ASSERT_EQ(Decode(file, {}, single, width), file.Code);
-    for (const std::vector<int>& starts : Splits(file)) {
-        SCOPED_TRACE(Describe(starts));
+    ASSERT_EQ(Decode(file, {}, JpegBandYield::Never, single, width), file.Code);
+    for (const Split& split : Splits(file)) {
+        SCOPED_TRACE(Describe(split));
         Pixels banded;
-        EXPECT_EQ(Decode(file, starts, banded, width), file.Code);
+        EXPECT_EQ(Decode(file, split.Starts, split.Yield, banded, width), file.Code);
         if (banded != single) {
             const size_t rowSize = size_t(width) * 3;
             size_t at = 0;

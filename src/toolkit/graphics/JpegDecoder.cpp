@@ -1,6 +1,7 @@
 #include "JpegDecoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <csetjmp>
@@ -10,7 +11,9 @@
 #include <thread>
 
 #include <jpeglib.h>
+#include <pthread.h>
 #include <sched.h>
+#include <time.h>
 
 namespace {
 
@@ -102,36 +105,124 @@ int RunDecompressor(std::span<const uint8_t> data,
     return 0;
 }
 
-// Reads rows [first, end) of a decompressor that has read the headers, `end` clipped to the
-// picture; the band that reaches the bottom also reads the file to its end, where one
-// decompressor would meet any error after the last scan.
-void DecodeRows(jpeg_decompress_struct& cinfo, JpegOutput output, uint8_t* const* rows,
-                JDIMENSION first, JDIMENSION end)
+// Reads rows from the decompressor's next row up to `end` (clipped to the picture) straight into
+// the caller's rows, as many as the library will give per call. True at the bottom.
+bool ReadRows(jpeg_decompress_struct& cinfo, uint8_t* const* rows, JDIMENSION end)
 {
-    Configure(cinfo, output);
-    jpeg_start_decompress(&cinfo);
     end = std::min(end, cinfo.output_height);
-    if (first > 0)
-        jpeg_skip_scanlines(&cinfo, first);
-    // Straight into the caller's rows, as many as the library will give per call.
     while (cinfo.output_scanline < end) {
         jpeg_read_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows + cinfo.output_scanline),
                             end - cinfo.output_scanline);
     }
-    if (end == cinfo.output_height)
-        jpeg_finish_decompress(&cinfo);
+    return end == cinfo.output_height;
 }
 
-int DecodeBand(std::span<const uint8_t> data, uint8_t* const* rows, int first, int end)
+// Decoding in bands. Each band but the first skips to its first row in steps and then claims
+// its rows; a band that reaches the first row of a band not yet claimed takes it over and
+// decodes on. A skipping band gives up, leaving its rows to the band above, when it finds
+// itself taken over, or when it and the first band have not been running side by side: on a
+// busy machine the bands' extra entropy decoding would only slow the picture down.
+enum class BandState { Skipping, Claimed, TakenOver };
+
+struct Band {
+    int First = 0;
+    std::atomic<BandState> State{BandState::Skipping};
+    int Code = 0;
+};
+
+double Seconds(clockid_t clock)
 {
-    return RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
-        DecodeRows(cinfo, JpegOutput::Bgr24, rows, first, end);
+    timespec now;
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+struct BandedDecode {
+    std::span<const uint8_t> Data;
+    uint8_t* const* Rows;
+    std::vector<Band> Bands;
+    JpegBandYield Yield;
+    clockid_t FirstBandClock;  // processor time of the thread decoding the first band
+    double FirstBandStart, WallStart;
+
+    BandedDecode(std::span<const uint8_t> data, uint8_t* const* rows,
+                 std::span<const int> starts, JpegBandYield yield)
+        : Data(data), Rows(rows), Bands(starts.size()), Yield(yield)
+    {
+        for (size_t k = 0; k < starts.size(); ++k)
+            Bands[k].First = starts[k];
+        pthread_getcpuclockid(pthread_self(), &FirstBandClock);
+        FirstBandStart = Seconds(FirstBandClock);
+        WallStart = Seconds(CLOCK_MONOTONIC);
+    }
+
+    int End(size_t band) const { return band + 1 < Bands.size() ? Bands[band + 1].First : INT_MAX; }
+
+    // Whether this thread and the first band's have together had at least one and a half
+    // processors since the decoding began: two bands then finish sooner than one decompressor.
+    bool SideBySide() const
+    {
+        if (Yield != JpegBandYield::WhenBusy)
+            return Yield == JpegBandYield::Never;
+        const double wall = Seconds(CLOCK_MONOTONIC) - WallStart;
+        const double busy = Seconds(CLOCK_THREAD_CPUTIME_ID) + Seconds(FirstBandClock) - FirstBandStart;
+        return busy >= 1.5 * wall;
+    }
+};
+
+void SkipTo(jpeg_decompress_struct& cinfo, int row)
+{
+    if (row > static_cast<int>(cinfo.output_scanline))
+        jpeg_skip_scanlines(&cinfo, row - cinfo.output_scanline);
+}
+
+// Skips to the band's first row, looking after 1/8, 1/4 and 1/2 of the way (on MCU-row
+// boundaries) whether to give up, so that a band that does has not paid much; once there,
+// giving up would save nothing. True when the band has claimed its rows.
+bool SkipToBand(jpeg_decompress_struct& cinfo, const BandedDecode& decode, Band& band)
+{
+    const int mcuRowHeight = cinfo.max_v_samp_factor * DCTSIZE;
+    for (int divisor : {8, 4, 2}) {
+        SkipTo(cinfo, band.First / divisor / mcuRowHeight * mcuRowHeight);
+        if (band.State.load() != BandState::Skipping || !decode.SideBySide())
+            return false;
+    }
+    SkipTo(cinfo, band.First);
+    BandState expected = BandState::Skipping;
+    return band.State.compare_exchange_strong(expected, BandState::Claimed);
+}
+
+// Decodes band k and every band below it that is not claimed when this one reaches it.
+void DecodeBandsFrom(jpeg_decompress_struct& cinfo, BandedDecode& decode, size_t k)
+{
+    Configure(cinfo, JpegOutput::Bgr24);
+    jpeg_start_decompress(&cinfo);
+    if (k > 0 && !SkipToBand(cinfo, decode, decode.Bands[k]))
+        return;
+    for (;;) {
+        // The band that reaches the bottom reads the file to its end, where one decompressor
+        // would meet any error after the last scan.
+        if (ReadRows(cinfo, decode.Rows, decode.End(k))) {
+            jpeg_finish_decompress(&cinfo);
+            return;
+        }
+        BandState expected = BandState::Skipping;
+        if (!decode.Bands[++k].State.compare_exchange_strong(expected, BandState::TakenOver))
+            return;
+    }
+}
+
+void DecodeBand(BandedDecode& decode, size_t k)
+{
+    decode.Bands[k].Code = RunDecompressor(decode.Data, [&](jpeg_decompress_struct& cinfo) {
+        DecodeBandsFrom(cinfo, decode, k);
     });
 }
 
-// How much more entropy decoding weighs than the rest of the work (inverse DCT, upsampling,
-// colour conversion) per byte of file per pixel, measured with libjpeg-turbo's SIMD decoder.
-constexpr double kEntropyWeightPerBytePerPixel = 3.4;
+// How much entropy decoding weighs against the rest of one decompressor's work (inverse DCT,
+// upsampling, colour conversion): about 0.25 + 2.8 x the file's bytes per pixel, measured with
+// libjpeg-turbo 2.1's SIMD decoder on photos from 0.03 to 1 byte per pixel.
+double EntropyWeight(double bytesPerPixel) { return 0.25 + 2.8 * bytesPerPixel; }
 
 // Below this many pixels a picture decodes faster on one thread than the bands' threads and
 // extra decompressors cost.
@@ -178,27 +269,27 @@ int DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const*
         return DecodeJpegBands(data, rows, JpegBandStarts(layout, parts));
     }
     return RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
-        DecodeRows(cinfo, output, rows, 0, cinfo.image_height);
+        Configure(cinfo, output);
+        jpeg_start_decompress(&cinfo);
+        ReadRows(cinfo, rows, cinfo.output_height);
         if (cinfo.quantize_colors)
             CopyPalette(cinfo, palette);
+        jpeg_finish_decompress(&cinfo);
     });
 }
 
 std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts)
 {
     const int mcuRows = (layout.Height + layout.McuRowHeight - 1) / layout.McuRowHeight;
-    const int bands = layout.Pixels < kMinPixelsToSplit ? 1 : std::clamp(parts, 1, mcuRows);
+    const bool worthIt = layout.Pixels >= kMinPixelsToSplit && !layout.AllScansFirst;
+    const int bands = worthIt ? std::clamp(parts, 1, mcuRows) : 1;
     // Band k (of n) entropy-decodes everything above its last row but renders only its own
     // rows. With r the rendering's share of one decompressor's work, the bands take equal time
-    // when band k ends at height x (1 - r^k) / (1 - r^n). When every band decodes all scans
-    // before its first row, only the rendering is shared: equal bands.
-    const double render = layout.AllScansFirst
-        ? 1.0
-        : 1.0 / (1.0 + kEntropyWeightPerBytePerPixel * layout.BytesPerPixel);
+    // when band k ends at height x (1 - r^k) / (1 - r^n).
+    const double render = 1 / (1 + EntropyWeight(layout.BytesPerPixel));
     std::vector<int> starts = {0};
     for (int k = 1; k < bands; ++k) {
-        const double share = render >= 1.0 ? double(k) / bands
-                                           : (1 - std::pow(render, k)) / (1 - std::pow(render, bands));
+        const double share = (1 - std::pow(render, k)) / (1 - std::pow(render, bands));
         const int mcuRow = static_cast<int>(std::lround(share * mcuRows));
         if (mcuRow * layout.McuRowHeight > starts.back() && mcuRow < mcuRows)
             starts.push_back(mcuRow * layout.McuRowHeight);
@@ -207,28 +298,23 @@ std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts)
 }
 
 int DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows,
-                    std::span<const int> bandStarts)
+                    std::span<const int> bandStarts, JpegBandYield yield)
 {
-    const size_t bands = bandStarts.size();
-    std::vector<int> codes(bands, 0);
-    const auto decode = [&](size_t band) {
-        codes[band] = DecodeBand(data, rows, bandStarts[band],
-                                 band + 1 < bands ? bandStarts[band + 1] : INT_MAX);
-    };
+    BandedDecode decode(data, rows, bandStarts, yield);
     std::vector<std::thread> threads;
-    std::vector<size_t> unstarted;
-    for (size_t band = 1; band < bands; ++band) {
+    // A band whose thread cannot start is left to the band above.
+    for (size_t k = 1; k < bandStarts.size(); ++k) {
         try {
-            threads.emplace_back(decode, band);
+            threads.emplace_back(DecodeBand, std::ref(decode), k);
         } catch (const std::system_error&) {
-            unstarted.push_back(band);
         }
     }
-    decode(0);
-    for (size_t band : unstarted)
-        decode(band);
+    DecodeBand(decode, 0);
     for (std::thread& thread : threads)
         thread.join();
-    const auto failed = std::find_if(codes.begin(), codes.end(), [](int code) { return code != 0; });
-    return failed == codes.end() ? 0 : *failed;
+    for (const Band& band : decode.Bands) {
+        if (band.Code != 0)
+            return band.Code;
+    }
+    return 0;
 }

@@ -51,18 +51,28 @@ struct JpegBandLayout {
     int Height = 0;
     int64_t Pixels = 0;      // width x height
     int McuRowHeight = 8;    // rows of one MCU row: 8, or 16 when chroma is halved vertically
-    bool AllScansFirst = false;  // progressive or non-interleaved: every band decodes every scan
+    // Progressive or non-interleaved: every band would entropy-decode the whole file before its
+    // first row, so one decompressor is as fast and needs half the memory.
+    bool AllScansFirst = false;
     double BytesPerPixel = 0;
 };
 
-// The first row of each band, 0 first, for at most `parts` bands (0: one per processor) that
-// finish together: bands start on MCU-row boundaries, and as every band entropy-decodes the rows
-// above it, lower bands are the shorter the more the file's bytes per pixel weigh.
+// The first row of each band, 0 first, for at most `parts` (1 or more) bands that finish
+// together: bands start on MCU-row boundaries, and as every band entropy-decodes the rows above
+// it, lower bands are the shorter the more the file's bytes per pixel weigh. One band for small
+// pictures and for files whose scans all come before the first row.
 std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts);
 
+// When a band other than the first gives up while it skips to its first row, leaving its rows
+// to the band above: when it and the first band have not had a processor each (the machine is
+// busy), never, or always (the last two for tests).
+enum class JpegBandYield { WhenBusy, Never, Always };
+
 // Decodes a Bgr24 picture in the given bands (first rows ascending, the first 0; the last band
-// runs to the bottom), the first on this thread, each other on a thread of its own; a band whose
-// thread cannot start is decoded on this thread after the first. Returns the error of the
-// topmost failing band, which is the error one decompressor meets.
+// runs to the bottom), the first on this thread, each other on a thread of its own. A band
+// reaching the first row of a band that has not yet claimed its rows (still skipping, given up,
+// or without a thread) decodes that band too. Returns the error of the topmost failing band,
+// which is the error one decompressor meets.
 int DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows,
-                    std::span<const int> bandStarts);
+                    std::span<const int> bandStarts,
+                    JpegBandYield yield = JpegBandYield::WhenBusy);
