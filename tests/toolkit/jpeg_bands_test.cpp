@@ -224,6 +224,67 @@ TEST_P(JpegBands, MatchOneDecompressorByteForByte)
     }
 }
 
+// Every output at every number of parts, through the decoder's own choice of bands, against
+// one decompressor: colour splits (the picture is above the size that keeps one band), 8-bit
+// outputs never do.
+TEST(JpegDecodeParts, EveryOutputMatchesOneDecompressor)
+{
+    const std::vector<uint8_t> colour = Encode({"", 640, 482});
+    for (JpegOutput output : {JpegOutput::Bgr24, JpegOutput::Colour8}) {
+        const int pixelSize = output == JpegOutput::Bgr24 ? 3 : 1;
+        const auto decode = [&](int parts, JpegPalette& palette) {
+            Pixels pixels(size_t(640) * pixelSize * 482, 0xA5);
+            std::vector<uint8_t*> rows(482);
+            for (int y = 0; y < 482; ++y)
+                rows[y] = &pixels[size_t(y) * 640 * pixelSize];
+            EXPECT_EQ(DecodeJpeg(colour, output, rows.data(), palette, {.Parts = parts}), 0);
+            return pixels;
+        };
+        JpegPalette onePalette;
+        const Pixels one = decode(1, onePalette);
+        for (int parts : {0, 2, 3, 7}) {
+            SCOPED_TRACE(parts);
+            JpegPalette palette;
+            EXPECT_TRUE(decode(parts, palette) == one);
+            EXPECT_EQ(palette.Count, onePalette.Count);
+        }
+    }
+}
+
+// The bands the decoder chooses for a 24-megapixel 4:2:0 photo and its variants.
+TEST(JpegBandStarts, FinishTogetherOnMcuRowsAndOnlyWhereBandsPay)
+{
+    const JpegBandLayout photo{4000, 6000 * 4000, 16, false, 0.3};
+    const std::vector<int> two = JpegBandStarts(photo, 2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0], 0);
+    EXPECT_EQ(two[1] % 16, 0);
+    // Entropy decoding weighs about as much as the rest: the second band, which decodes the
+    // first band's entropy-coded data too, gets about a third of the rows.
+    EXPECT_GT(two[1], 4000 * 60 / 100);
+    EXPECT_LT(two[1], 4000 * 72 / 100);
+
+    JpegBandLayout noisy = photo;
+    noisy.BytesPerPixel = 1.0;
+    EXPECT_GT(JpegBandStarts(noisy, 2)[1], two[1]);  // the skip costs more: a shorter lower band
+
+    const std::vector<int> three = JpegBandStarts(photo, 3);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_LT(three[1], three[2]);
+    EXPECT_LT(three[1], two[1]);
+    EXPECT_EQ(three[2] % 16, 0);
+    EXPECT_LT(three[2] - three[1], three[1]);  // each band below is shorter
+
+    JpegBandLayout progressive = photo;
+    progressive.AllScansFirst = true;
+    const JpegBandLayout small{256, 256 * 256, 16, false, 0.3};
+    const JpegBandLayout twoMcuRows{20, 20000 * 20, 16, false, 0.3};
+    EXPECT_EQ(JpegBandStarts(photo, 1), std::vector<int>{0});
+    EXPECT_EQ(JpegBandStarts(progressive, 2), std::vector<int>{0});
+    EXPECT_EQ(JpegBandStarts(small, 2), std::vector<int>{0});
+    EXPECT_LE(JpegBandStarts(twoMcuRows, 8).size(), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, JpegBands, testing::ValuesIn(Files()),
                          [](const testing::TestParamInfo<BandFile>& info) {
                              std::string name;
