@@ -195,6 +195,9 @@ bool SkipToBand(jpeg_decompress_struct& cinfo, const BandedDecode& decode, Band&
 // Decodes band k and every band below it that is not claimed when this one reaches it.
 void DecodeBandsFrom(jpeg_decompress_struct& cinfo, BandedDecode& decode, size_t k)
 {
+    // A band taken over before its thread started has nothing left to do.
+    if (k > 0 && decode.Bands[k].State.load() != BandState::Skipping)
+        return;
     Configure(cinfo, JpegOutput::Bgr24);
     jpeg_start_decompress(&cinfo);
     if (k > 0 && !SkipToBand(cinfo, decode, decode.Bands[k]))
