@@ -11,6 +11,8 @@
 // - BM_BusyMachine: the same photo decoded in bands against one decompressor while another
 //   process (in a session of its own) keeps both processors busy; the goal is a ratio of at
 //   most 1.1.
+// - BM_BandBalance: the work of each of the photo's two bands against one whole decode, a
+//   figure that the machine's load hardly touches.
 // Run niced, one benchmark at a time; `load` is the machine's one-minute load average at the
 // start, `processors` the processors this process may run on.
 #include "JpegImage.h"
@@ -107,8 +109,9 @@ struct Rows {
     }
 };
 
-// The reference: the library's own decode with the same settings, into rows that exist.
-void BareDecode(const std::vector<uint8_t>& jpeg, Rows& rows)
+// The reference: the library's own decode with the same settings, into rows that exist; or,
+// given a band, what that band's decompressor does: skip to its first row, decode its rows.
+void BareDecode(const std::vector<uint8_t>& jpeg, Rows& rows, int first = 0, int end = kHeight)
 {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
@@ -119,10 +122,12 @@ void BareDecode(const std::vector<uint8_t>& jpeg, Rows& rows)
     cinfo.dct_method = JDCT_ISLOW;
     cinfo.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
-    while (cinfo.output_scanline < cinfo.output_height)
+    if (first > 0)
+        jpeg_skip_scanlines(&cinfo, first);
+    while (cinfo.output_scanline < JDIMENSION(end))
         jpeg_read_scanlines(&cinfo, rows.rows.data() + cinfo.output_scanline,
-                            cinfo.output_height - cinfo.output_scanline);
-    jpeg_finish_decompress(&cinfo);
+                            end - cinfo.output_scanline);
+    jpeg_abort_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
 }
 
@@ -201,6 +206,29 @@ void BM_OpenJpeg(benchmark::State& state)
     state.counters["jpeg_MB"] = double(jpeg.size()) / 1e6;
 }
 
+// The balance of the decoder's two bands for the photo, whatever the machine's load: each
+// band's work (its decompressor's processor time, run alone on this thread) against one whole
+// decode's. On two free processors the banded decode takes about the larger of the two.
+void BM_BandBalance(benchmark::State& state)
+{
+    CountMachine(state);
+    const std::vector<uint8_t>& jpeg = Photo();
+    const JpegBandLayout layout{kHeight, int64_t(kWidth) * kHeight, 16, false,
+                                double(jpeg.size()) / kWidth / kHeight};
+    const int split = JpegBandStarts(layout, 2).at(1);
+    Rows rows(kWidth, kHeight);
+    bench::Timing whole, upper, lower;
+    for (auto _ : state) {
+        whole.Add([&] { BareDecode(jpeg, rows); });
+        upper.Add([&] { BareDecode(jpeg, rows, 0, split); });
+        lower.Add([&] { BareDecode(jpeg, rows, split, kHeight); });
+        state.SetIterationTime(whole.wall.back());
+    }
+    state.counters["split_row"] = split;
+    state.counters["upper_ratio"] = bench::MedianRatio(upper.thread, whole.thread);
+    state.counters["lower_ratio"] = bench::MedianRatio(lower.thread, whole.thread);
+}
+
 // Two bands (split where the decoder would split a large picture) against one.
 void BM_SmallPictures(benchmark::State& state)
 {
@@ -252,6 +280,7 @@ void BM_BusyMachine(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_OpenJpeg)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandBalance)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPictures)->Arg(128)->Arg(256)->Arg(384)->Arg(512)->Arg(768)->Arg(1024)
     ->UseManualTime()->Iterations(41)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMachine)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);

@@ -223,9 +223,10 @@ void DecodeBand(BandedDecode& decode, size_t k)
 }
 
 // How much entropy decoding weighs against the rest of one decompressor's work (inverse DCT,
-// upsampling, colour conversion): about 0.25 + 2.8 x the file's bytes per pixel, measured with
-// libjpeg-turbo 2.1's SIMD decoder on photos from 0.03 to 1 byte per pixel.
-double EntropyWeight(double bytesPerPixel) { return 0.25 + 2.8 * bytesPerPixel; }
+// upsampling, colour conversion, the first writes to a fresh bitmap's pages): about 0.2 + 2.5 x
+// the file's bytes per pixel, measured with libjpeg-turbo 2.1's SIMD decoder on photos from 0.03
+// to 1 byte per pixel.
+double EntropyWeight(double bytesPerPixel) { return 0.2 + 2.5 * bytesPerPixel; }
 
 // Below this many pixels a picture decodes faster on one thread than the bands' threads and
 // extra decompressors cost.
