@@ -283,6 +283,7 @@ TEST(JpegBandStarts, FinishTogetherOnMcuRowsAndOnlyWhereBandsPay)
     EXPECT_EQ(JpegBandStarts(progressive, 2), std::vector<int>{0});
     EXPECT_EQ(JpegBandStarts(small, 2), std::vector<int>{0});
     EXPECT_LE(JpegBandStarts(twoMcuRows, 8).size(), 2u);
+    EXPECT_EQ(JpegBandStarts(photo, 64).size(), 4u);  // more bands would gain next to nothing
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, JpegBands, testing::ValuesIn(Files()),

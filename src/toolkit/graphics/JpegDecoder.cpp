@@ -232,6 +232,11 @@ double EntropyWeight(double bytesPerPixel) { return 0.2 + 2.5 * bytesPerPixel; }
 // extra decompressors cost.
 constexpr int kMinPixelsToSplit = 512 * 512;
 
+// Every band entropy-decodes all rows above its own, so with entropy decoding weighing about as
+// much as the rest, n bands take (1 - r) / (1 - r^n) of one decompressor's time with r about
+// 1/2: 0.67, 0.57, 0.53 for two, three and four bands, hardly less for more.
+constexpr int kMostBands = 4;
+
 int ProcessorsAvailable()
 {
     cpu_set_t set;
@@ -286,7 +291,7 @@ std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts)
 {
     const int mcuRows = (layout.Height + layout.McuRowHeight - 1) / layout.McuRowHeight;
     const bool worthIt = layout.Pixels >= kMinPixelsToSplit && !layout.AllScansFirst;
-    const int bands = worthIt ? std::clamp(parts, 1, mcuRows) : 1;
+    const int bands = worthIt ? std::clamp(parts, 1, std::min(kMostBands, mcuRows)) : 1;
     // Band k (of n) entropy-decodes everything above its last row but renders only its own
     // rows. With r the rendering's share of one decompressor's work, the bands take equal time
     // when band k ends at height x (1 - r^k) / (1 - r^n).

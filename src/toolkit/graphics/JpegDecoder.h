@@ -36,7 +36,7 @@ int ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header);
 // 8-bit outputs keep one decompressor: their quantizers carry dithering error from row to row.
 struct JpegDecodeOptions {
     // The most bands: 0 for one per processor this process may run on, 1 for one decompressor.
-    // Small pictures take one band whatever is asked.
+    // Small pictures take one band whatever is asked, and no picture more than four.
     int Parts = 0;
 };
 
