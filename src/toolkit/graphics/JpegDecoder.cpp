@@ -311,6 +311,7 @@ int DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows,
 {
     BandedDecode decode(data, rows, bandStarts, yield);
     std::vector<std::thread> threads;
+    threads.reserve(bandStarts.size());  // no allocation failure once a thread runs
     // A band whose thread cannot start is left to the band above.
     for (size_t k = 1; k < bandStarts.size(); ++k) {
         try {
