@@ -5,14 +5,14 @@
 // of at most 0.75. Each iteration times both, one after the other in alternating order, so
 // that they run under the same machine load; `ratio` is the median over the iterations of the
 // wall-time ratio, `cpu_ratio` compares the medians of the whole process's processor time (the
-// extra entropy decoding the bands pay). Two more figures:
-// - BM_SmallPictures: one band against two on square pictures of the given side, to place the
+// extra entropy decoding the bands pay). Three more figures:
+// - BM_BandBalance: the work of each of the photo's two bands against one whole decode, a
+//   figure that the machine's load hardly touches;
+// - BM_SmallPictures: two bands against one on square pictures of the given side, to place the
 //   size below which a picture keeps one decompressor;
 // - BM_BusyMachine: the same photo decoded in bands against one decompressor while another
 //   process (in a session of its own) keeps both processors busy; the goal is a ratio of at
 //   most 1.1.
-// - BM_BandBalance: the work of each of the photo's two bands against one whole decode, a
-//   figure that the machine's load hardly touches.
 // Run niced, one benchmark at a time; `load` is the machine's one-minute load average at the
 // start, `processors` the processors this process may run on.
 #include "JpegImage.h"
@@ -22,7 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

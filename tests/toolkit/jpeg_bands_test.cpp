@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,7 +106,7 @@ struct BandFile {
 
 void PrintTo(const BandFile& f, std::ostream* out) { *out << f.Name; }
 
-BandFile Make(const Encoding& e, int code = 0) { return {e.Name, Encode(e), code, e.Height, 8 * e.LumaV}; }
+BandFile Make(const Encoding& e) { return {e.Name, Encode(e), 0, e.Height, 8 * e.LumaV}; }
 
 BandFile Make(const char* name, const Encoding& e, std::vector<uint8_t> bytes, int code)
 {
@@ -115,7 +117,7 @@ std::vector<BandFile> Files()
 {
     const Encoding s420{"baseline 4:2:0, 203x157", 203, 157};
     const Encoding progressive{"progressive 4:2:0", 203, 157, 2, 2, true};
-    std::vector<BandFile> files = {
+    return {
         Make({"baseline 4:4:4", 203, 157, 1, 1}),
         Make({"baseline 4:2:2", 203, 157, 2, 1}),
         Make({"baseline 4:4:0", 203, 157, 1, 2}),
@@ -135,7 +137,6 @@ std::vector<BandFile> Files()
         Make("progressive cut in the first scan", progressive, Cut(Encode(progressive), 0.15), 0),
         Make("4:2:0 failing part way", s420, WithStrayFrameHeader(Encode(s420)), JERR_SOF_DUPLICATE),
     };
-    return files;
 }
 
 using Pixels = std::vector<uint8_t>;
