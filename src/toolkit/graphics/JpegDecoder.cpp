@@ -228,8 +228,9 @@ void DecodeBand(BandedDecode& decode, size_t k)
 // to 1 byte per pixel.
 double EntropyWeight(double bytesPerPixel) { return 0.2 + 2.5 * bytesPerPixel; }
 
-// Below this many pixels a picture decodes faster on one thread than the bands' threads and
-// extra decompressors cost.
+// Below this many pixels (about 2 ms of decoding) a picture keeps one decompressor: a band's
+// thread and decompressor take about 0.06 ms to start, and a few milliseconds are too short
+// for the busy test to tell a free processor from a taken one.
 constexpr int kMinPixelsToSplit = 512 * 512;
 
 // Every band entropy-decodes all rows above its own, so with entropy decoding weighing about as
