@@ -158,15 +158,16 @@ struct BandedDecode {
 
     int End(size_t band) const { return band + 1 < Bands.size() ? Bands[band + 1].First : INT_MAX; }
 
-    // Whether this thread and the first band's have together had at least one and a half
-    // processors since the decoding began: two bands then finish sooner than one decompressor.
+    // Whether this thread and the first band's have together had at least seven eighths of two
+    // processors since the decoding began: two bands then finish well before one decompressor
+    // would (they do a third more work), with a margin for a load that comes and goes.
     bool SideBySide() const
     {
         if (Yield != JpegBandYield::WhenBusy)
             return Yield == JpegBandYield::Never;
         const double wall = Seconds(CLOCK_MONOTONIC) - WallStart;
         const double busy = Seconds(CLOCK_THREAD_CPUTIME_ID) + Seconds(FirstBandClock) - FirstBandStart;
-        return busy >= 1.5 * wall;
+        return busy >= 1.75 * wall;
     }
 };
 
