@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMimeData>
 #include <QSizeGrip>
@@ -70,24 +71,57 @@ TEST_F(MainWindowControlsTest, ControlsStartInTheirStoredPlacesAndStates)
         EXPECT_EQ(std::pair(marker->Width(), marker->Height()), std::pair(3, 8)) << marker->Name;
 }
 
-TEST_F(MainWindowControlsTest, LabelsShowTheirWholeCaptionInTheIpaFont)
+// The last column where a widget draws anything, rendered on white at `width` pixels.
+int LastInkColumn(QWidget& widget, int width)
+{
+    const QSize size = widget.size();
+    widget.resize(width, size.height());
+    QImage image(widget.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    widget.render(&image);
+    widget.resize(size);
+    for (int x = image.width() - 1; x >= 0; --x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) return x;
+    return -1;
+}
+
+// The stand-in font sets the two tint captions wider than the layout's font did; they keep
+// the stored widths, drawn whole inside them (nothing is drawn past them even with room to
+// spare), and a gap stays before the box beside each.
+TEST_F(MainWindowControlsTest, LabelsDrawTheirWholeCaptionWithinTheStoredWidth)
 {
     TFormMain& f = Form();
-    for (const TLabel* label : {f.LabelCb, f.LabelCr, f.LabelSample}) {
-        SCOPED_TRACE(label->Name);
-        const QWidget& w = *label->Widget();
+    struct Case {
+        const TLabel* label;
+        const char* caption;
+        int width;
+        const TControl* beside;
+    } cases[] = {
+        {f.LabelCb, "Cb (色相 -128～127)", 108, f.EditCb},
+        {f.LabelCr, "Cr (色相 -128～127)", 106, f.EditCr},
+        {f.LabelSample, "色見本", 36, f.ComboBoxSample},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label->Name);
+        QWidget& w = *c.label->Widget();
+        EXPECT_EQ(c.label->Caption(), c.caption);
         EXPECT_EQ(QFontInfo(w.font()).family().toStdString(), "IPAPGothic");
         EXPECT_EQ(QFontInfo(w.font()).pixelSize(), 12);
-        EXPECT_GE(label->Width(), w.fontMetrics().horizontalAdvance(QString::fromStdString(label->Caption())));
-        EXPECT_GE(label->Height(), 12);
+        EXPECT_EQ(c.label->Width(), c.width);
+        EXPECT_GE(c.label->Height(), 12);
+        const int lastInk = LastInkColumn(w, c.width + 40);
+        EXPECT_LT(lastInk, c.width);
+        EXPECT_GE(c.beside->Left() - (c.label->Left() + lastInk + 1), 4) << "no gap before the box";
     }
-    EXPECT_EQ(f.LabelCb->Caption(), "Cb (色相 -128～127)");
-    EXPECT_EQ(f.LabelCr->Caption(), "Cr (色相 -128～127)");
-    EXPECT_EQ(f.LabelSample->Caption(), "色見本");
-    // A layout's width does not cut the caption: the label keeps its text's size.
+    EXPECT_GT(QFontMetrics(f.LabelCb->Widget()->font()).horizontalAdvance("Cb (色相 -128～127)"), 108)
+        << "the font no longer sets the caption wider: nothing is tightened";
+    // A width far below the text's: the letters come no closer than a pixel each, and the
+    // caption is still drawn whole.
     f.LabelCb->SetBounds(20, 30, 10, 5);
-    EXPECT_EQ(f.LabelCb->BoundsRect(), (TRect{20, 30, 20 + f.LabelCb->Widget()->sizeHint().width(),
-                                              30 + f.LabelCb->Widget()->sizeHint().height()}));
+    EXPECT_EQ(std::pair(f.LabelCb->Left(), f.LabelCb->Top()), std::pair(20, 30));
+    EXPECT_GT(f.LabelCb->Width(), 96);
+    EXPECT_LT(LastInkColumn(*f.LabelCb->Widget(), f.LabelCb->Width() + 40), f.LabelCb->Width());
     EXPECT_EQ(QFontInfo(f.EditCb->Widget()->font()).family().toStdString(), "IPAPGothic");
 }
 
@@ -132,6 +166,20 @@ TEST_F(MainWindowControlsTest, StatusBarIsAnEmptyStripWithASizeGrip)
     // It follows the bottom edge when the window grows.
     f.SetBounds(f.Left(), f.Top(), 700, 500);
     EXPECT_EQ(f.StatusBar->BoundsRect(), (TRect{0, 500 - 27 - 19, 700 - 8, 500 - 27}));
+}
+
+TEST_F(MainWindowControlsTest, StatusBarKeepsTheFaceColourUnderTheTint)
+{
+    TFormMain& f = Form();
+    TFormMainProbe(f).SetTint(127, -128);
+    TFormMainProbe(f).UpdateTint();
+    const QImage window = f.ClientWidget()->grab().toImage();
+    const auto colour = [](TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+    const QColor tint = colour(f.Color()), face = colour(clBtnFace);
+    ASSERT_NE(tint, face);
+    EXPECT_EQ(window.pixelColor(392, 330), tint) << "the window's own background";
+    for (const int x : {1, 100, 400})
+        EXPECT_EQ(window.pixelColor(x, f.ClientHeight() - 10), face) << "status bar at " << x;
 }
 
 TEST_F(MainWindowControlsTest, MinMaxMessageSetsOnlyTheMinimumTrackingSize)

@@ -1,7 +1,8 @@
 #pragma once
 // A caption drawn on its parent's surface. Like the classic label it sizes itself to its text
-// in its current font, keeping its top-left corner: a width and height given by a layout are
-// replaced by the text's, so a caption is never cut off.
+// in its current font, keeping its top-left corner, so a caption is never cut off. A width
+// given by a layout is the caption's width in the layout's font: a text that the stand-in font
+// sets wider is drawn with its letters up to a pixel closer, to keep that width.
 #include "Control.h"
 
 class QWidget;
