@@ -3,8 +3,10 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 #include <cstdlib>
@@ -143,6 +145,32 @@ TEST_F(SampleTintsTest, TheOpenListDrawsEveryEntryFromTheTable)
     }
     Box(f)->hidePopup();
     EXPECT_EQ(f.Cb(), -128) << "opening and closing the list chooses nothing";
+}
+
+// The list drops below its box, as wide as it and as high as its three entries within a
+// one-pixel border; above the box only when the screen has no room below it.
+TEST_F(SampleTintsTest, TheListDropsBelowTheBoxOrAboveWithoutRoom)
+{
+    TFormMain& f = Form();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int boxTop = f.ComboBoxSample->Top();
+    for (const bool room : {true, false}) {
+        SCOPED_TRACE(room ? "room below" : "no room below");
+        f.SetBounds(0, room ? 0 : screen.bottom() - boxTop - 30, f.Width(), f.Height());
+        f.Show();
+        Box(f)->showPopup();
+        QWidget* list = Box(f)->view()->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+        const QRect box(Box(f)->mapToGlobal(QPoint(0, 0)), Box(f)->size());
+        EXPECT_EQ(list->width(), box.width());
+        EXPECT_EQ(list->height(), 3 * 16 + 2);
+        EXPECT_EQ(list->x(), box.x());
+        if (room)
+            EXPECT_EQ(list->y(), box.bottom() + 1);
+        else
+            EXPECT_EQ(list->geometry().bottom(), box.top() - 1);
+        Box(f)->hidePopup();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -38,9 +39,33 @@ private:
     TComboBox& box_;
 };
 
+// The classic drop-down list opens below its box (above it when there is no room below), as
+// wide as the box and as high as its entries. Qt's own styles open it over the box instead.
+class DropDownStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 class ComboWidget : public QComboBox {
 public:
     explicit ComboWidget(TComboBox& box) : box_(box) {}
+
+    // Qt lays the list a pixel over the box's edge; the classic list starts just past it.
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        QWidget* list = view()->window();
+        const QRect box(mapToGlobal(QPoint(0, 0)), size());
+        if (list->y() == box.bottom())
+            list->move(list->x(), box.bottom() + 1);
+        else if (list->geometry().bottom() == box.top())
+            list->move(list->x(), list->y() - 1);
+    }
 
 protected:
     // The frame and the arrow come from the style; the face's content is the program's.
@@ -73,6 +98,9 @@ TComboBox::TComboBox(QWidget* parent, const std::vector<std::string>& items, int
     for (const std::string& item : items) box->addItem(ToQString(item));
     box->setItemDelegate(new EntryDelegate(*this));
     box->setCurrentIndex(-1);
+    auto* style = new DropDownStyle;
+    style->setParent(box);
+    box->setStyle(style);
     KeepOwnColours(*box);
     QObject::connect(box, &QComboBox::activated, box, [this](int) {
         if (OnChange) RunGuarded([this] { OnChange(this); });
