@@ -101,6 +101,9 @@ TEST_F(AboutBoxTest, LogoOpensTheBoxModallyCentredOnceEnterClosesEscDoesNot)
     bool checkedFirst = false;
     ShowFromLogo(main, [&] {
         EXPECT_TRUE(FormAbout->Showing());
+        // Centring it kept the fixed frame: the window manager is offered no other size.
+        EXPECT_EQ(FormAbout->ClientWidget()->minimumSize(), QSize(435, 88));
+        EXPECT_EQ(FormAbout->ClientWidget()->maximumSize(), QSize(435, 88));
         EXPECT_EQ(FormAbout->Left(), std::max((screen.width() - 443) / 2, 0));
         EXPECT_EQ(FormAbout->Top(), std::max((screen.height() - 115) / 2, 0));
         QTest::mouseClick(WindowOf(main), Qt::LeftButton, {}, openButton);

@@ -4,8 +4,11 @@
 #include "RegistryText.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -193,7 +196,7 @@ TEST_F(SettingsTest, EachValueIsRepairedByItself)
     const Case cases[] = {
         {"Height deleted", "Height", "", {60, 50, 800, 406, -22, 16, "/pictures/"}, Dword(406)},
         {"Top as text", "Top", "\"Top\"=\"50\"", {60, 375, 800, 600, -22, 16, "/pictures/"}, Dword(375)},
-        {"Left as 2 bytes", "Left", "\"Left\"=hex(4):3c,00", {204, 50, 800, 600, -22, 16, "/pictures/"},
+        {"Left as 5 bytes", "Left", "\"Left\"=hex(4):3c,00,00,00,00", {204, 50, 800, 600, -22, 16, "/pictures/"},
          Dword(204)},
         {"Width as binary", "Width", "\"Width\"=hex:20,03,00,00", {60, 50, 600, 600, -22, 16, "/pictures/"},
          Dword(600)},
@@ -208,6 +211,8 @@ TEST_F(SettingsTest, EachValueIsRepairedByItself)
         // window's minimum, a tint beyond the bars (which pull it in).
         {"Top negative", "Top", "\"Top\"=dword:fffffff6", {60, -10, 800, 600, -22, 16, "/pictures/"},
          Dword(-10)},
+        {"Left as 2 bytes", "Left", "\"Left\"=hex(4):46,00", {70, 50, 800, 600, -22, 16, "/pictures/"},
+         RegValue{REG_DWORD, {0x46, 0}}},
         {"Width too small", "Width", "\"Width\"=dword:00000064", {60, 50, 600, 600, -22, 16, "/pictures/"},
          Dword(100)},
         {"Cb 300", "Cb", "\"Cb\"=dword:0000012c", {60, 50, 800, 600, 127, 16, "/pictures/"}, Dword(300)},
@@ -226,6 +231,23 @@ TEST_F(SettingsTest, EachValueIsRepairedByItself)
         EXPECT_EQ(Stored(), expected);
         EXPECT_TRUE(messages.empty());
     }
+}
+
+// A stored size beyond every screen gives the largest window the desktop allows: the virtual
+// screen with the frame around it.
+TEST_F(SettingsTest, AbsurdSizeIsHeldToTheLargestWindow)
+{
+    std::vector<std::string> lines = GoodLinesWith("Height", "\"Height\"=dword:7fffffff");
+    std::replace(lines.begin(), lines.end(), std::string("\"Width\"=dword:00000320"),
+                 std::string("\"Width\"=dword:7fffffff"));
+    Restart(StoreWith(lines));
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+    TFormMain& f = Form();
+    EXPECT_EQ(f.Width(), desktop.width() + TForm::kFrameWidth);
+    EXPECT_EQ(f.Height(), desktop.height() + TForm::kFrameHeight);
+    EXPECT_EQ(f.PictureAreaWidth(), f.Width() - 418);
+    EXPECT_EQ(Stored().at("Width"), Dword(0x7fffffff));
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(SettingsTest, CloseStoresWhatTheWindowShows)

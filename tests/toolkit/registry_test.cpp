@@ -150,6 +150,7 @@ TEST_F(RegistryTest, ReadsCheckTheType)
           "\"Expand\"=hex(2):25,48,4f,4d,45,25,00,78\n"
           "\"SzHex\"=hex(1):61,62,00,63\n"
           "\"Short\"=hex(4):01,02\n"
+          "\"EmptyDword\"=hex(4):\n"
           "\"Long\"=hex(4):01,02,03,04,05\n"
           "\"HexDword\"=hex(4):01,02,00,00\n"
           "\"Binary\"=hex:01,02,03,04\n"
@@ -161,7 +162,8 @@ TEST_F(RegistryTest, ReadsCheckTheType)
         {"EmptyText", std::nullopt, ""},
         {"Expand", std::nullopt, "%HOME%"},  // not expanded, cut at the zero byte
         {"SzHex", std::nullopt, "ab"},
-        {"Short", std::nullopt, std::nullopt},
+        {"Short", 0x201, std::nullopt},  // the missing high bytes are zero
+        {"EmptyDword", 0, ""},
         {"Long", std::nullopt, std::nullopt},
         {"HexDword", 0x201, std::nullopt},
         {"Binary", std::nullopt, std::nullopt},

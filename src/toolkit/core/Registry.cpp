@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <span>
@@ -159,9 +161,12 @@ int TRegistry::ReadInteger(const std::string& name) const
     const auto value = Lookup(name);
     if (!value)
         throw ERegistryException(Format(kValueMissing, {name}));
-    if (value->type != REG_DWORD || value->data.size() != 4)
+    if (value->type != REG_DWORD || value->data.size() > 4)
         throw ERegistryException(Format(kWrongType, {name}));
-    return static_cast<int>(ReadU32(value->data, 0));
+    // Shorter data is the low bytes of the integer; the missing high bytes are zero.
+    std::array<uint8_t, 4> bytes{};
+    std::copy(value->data.begin(), value->data.end(), bytes.begin());
+    return static_cast<int>(ReadU32(bytes, 0));
 }
 
 std::string TRegistry::ReadString(const std::string& name) const

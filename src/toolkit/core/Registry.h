@@ -33,7 +33,7 @@ public:
     void CloseKey();
 
     // The value's 32-bit integer. Raises ERegistryException when no key is open, the value is
-    // missing, or it is not a REG_DWORD of exactly 4 bytes.
+    // missing, or it is not a REG_DWORD of at most 4 bytes; shorter data reads as the low bytes.
     int ReadInteger(const std::string& name) const;
 
     // The value's text: REG_SZ or REG_EXPAND_SZ data up to its first zero byte, unexpanded. The

@@ -44,23 +44,47 @@ int TForm::Top() const { return widget_->pos().y(); }
 int TForm::ClientWidth() const { return widget_->width(); }
 int TForm::ClientHeight() const { return widget_->height(); }
 
-TPoint TForm::MinimumSize()
+namespace {
+QSize ClientSizeFor(TPoint outer)
 {
+    return {std::max(outer.X - TForm::kFrameWidth, 0), std::max(outer.Y - TForm::kFrameHeight, 0)};
+}
+}  // namespace
+
+MINMAXINFO TForm::TrackingSizes()
+{
+    // As the desktop fills it in before the form's message map may change it: the largest
+    // window is the virtual screen with the frame around it.
     MINMAXINFO info{};
+    info.ptMaxTrackSize = {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize desktop = screen->virtualSize();
+        info.ptMaxTrackSize = {desktop.width() + kFrameWidth, desktop.height() + kFrameHeight};
+    }
     TMessage message{WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info), 0};
     Dispatch(message);
-    return info.ptMinTrackSize;
+    return info;
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
-    const TPoint minimum = MinimumSize();
-    width = std::max(width, minimum.X);
-    height = std::max(height, minimum.Y);
-    widget_->setMinimumSize(std::max(minimum.X - kFrameWidth, 0), std::max(minimum.Y - kFrameHeight, 0));
+    const MINMAXINFO limits = TrackingSizes();
+    // The minimum wins over the maximum, as on the desktop.
+    width = std::max(std::min(width, limits.ptMaxTrackSize.X), limits.ptMinTrackSize.X);
+    height = std::max(std::min(height, limits.ptMaxTrackSize.Y), limits.ptMinTrackSize.Y);
     widget_->move(left, top);
-    widget_->resize(std::max(width - kFrameWidth, 0), std::max(height - kFrameHeight, 0));
+    SizeClient(limits, ClientSizeFor({width, height}));
     ClientResized();
+}
+
+// Sizes the client area and tells the window manager the sizes the user may drag it to: the
+// tracking sizes, or this size alone for a dialog frame, which cannot be resized.
+void TForm::SizeClient(const MINMAXINFO& limits, QSize client)
+{
+    const bool fixed = borderStyle_ == TBorderStyle::bsDialog;
+    widget_->setMinimumSize(fixed ? client : ClientSizeFor(limits.ptMinTrackSize));
+    widget_->setMaximumSize(fixed ? client : ClientSizeFor(limits.ptMaxTrackSize));
+    widget_->resize(client);
 }
 
 void TForm::SetClientSize(int width, int height)
@@ -98,20 +122,18 @@ void TForm::SetFont(const TFont& font)
 
 void TForm::SetBorderStyle(TBorderStyle style)
 {
-    if (style == TBorderStyle::bsDialog) {
-        widget_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        widget_->setFixedSize(widget_->size());
-    } else {
-        widget_->setWindowFlags(Qt::Window);
-    }
+    borderStyle_ = style;
+    widget_->setWindowFlags(style == TBorderStyle::bsDialog
+                                ? Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                : Qt::Window);
+    SizeClient(TrackingSizes(), widget_->size());
 }
 
 uintptr_t TForm::Handle()
 {
     if (widget_->testAttribute(Qt::WA_WState_Created)) return widget_->winId();
     // Creating the window sizes it, which runs the resize event once.
-    const TPoint minimum = MinimumSize();
-    widget_->setMinimumSize(std::max(minimum.X - kFrameWidth, 0), std::max(minimum.Y - kFrameHeight, 0));
+    SizeClient(TrackingSizes(), widget_->size());
     const uintptr_t handle = widget_->winId();
     lastResizeWidth_ = lastResizeHeight_ = -1;
     ClientResized();

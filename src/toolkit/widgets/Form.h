@@ -14,6 +14,7 @@
 #include <vector>
 
 class QEventLoop;
+class QSize;
 class QWidget;
 class FormWidget;
 class TBitmap;
@@ -64,7 +65,7 @@ public:
     void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
     void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
     // Moves and sizes the window at once (also while hidden); a change of size runs OnResize
-    // before this returns. The size never goes below the minimum tracking size.
+    // before this returns. The size stays within the tracking sizes of WM_GETMINMAXINFO.
     void SetBounds(int left, int top, int width, int height);
     void SetClientSize(int width, int height);
 
@@ -114,7 +115,8 @@ public:
 
 private:
     friend class FormWidget;
-    TPoint MinimumSize();
+    MINMAXINFO TrackingSizes();
+    void SizeClient(const MINMAXINFO& limits, QSize client);
     void ClientResized();
     bool CloseQuery();  // false: the close is abandoned
     void DropFiles(std::vector<std::string> names);
@@ -126,6 +128,7 @@ private:
     std::vector<std::unique_ptr<TObject>> components_;
     std::vector<TControl*> bottomAligned_;
     TColor color_ = clBtnFace;
+    TBorderStyle borderStyle_ = TBorderStyle::bsSizeable;
     TPosition position_ = TPosition::poDesigned;
     int lastResizeWidth_ = -1, lastResizeHeight_ = -1;
     int modalResult_ = mrNone;
