@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -153,8 +155,9 @@ TEST_F(OpenDialogTest, PreviewPaneBesideTheListShowsTheSelectedPicture)
         {"small.bmp", SolidBmp(100, 50, 255, 0, 0), "100 x 50", {100, 50}},
         {"wide.bmp", SolidBmp(400, 100, 255, 0, 0), "400 x 100", {200, 50}},
         {"tall.bmp", SolidBmp(30, 600, 255, 0, 0), "30 x 600", {10, 200}},
-        {"icon.ico", EmptyIcon(), "(なし)", kNothing},
-        {"picture.emf", EmfHeader(), "(なし)", kNothing},
+        {"icon.ico", SolidIcon(32, 32, 255, 0, 0), "32 x 32", {32, 32}},
+        {"no-image.ico", EmptyIcon(), "(なし)", kNothing},
+        {"picture.emf", EmfHeader(), "38 x 38", kNothing},  // 10 mm at 96 dots per inch
         {"broken.bmp", {'B', 'M', 1}, "(なし)", kNothing},
         {"empty.bmp", {}, "(なし)", kNothing},
         {"a.GIF", SolidBmp(4, 4, 0, 0, 0), "(なし)", kNothing},
@@ -199,6 +202,29 @@ TEST_F(OpenDialogTest, SaveDialogCarriesThePaneToo)
         emit shown.currentChanged(QString::fromStdString(Write("a.bmp", SolidBmp(3, 2, 0, 0, 0))));
         EXPECT_EQ(pane->Caption(), "3 x 2");
     });
+}
+
+// A name longer than its folder takes is returned as typed, for the save to try and report; a
+// name box left empty still accepts nothing.
+TEST_F(OpenDialogTest, ANameTooLongForItsFolderIsReturnedAsTyped)
+{
+    const std::string typed = (TempDir() / (std::string(300, 'n') + ".bmp")).string();
+    for (TPictureDialog* dialog : {(TPictureDialog*)Form().SavePictureDialog, (TPictureDialog*)Form().OpenPictureDialog}) {
+        SCOPED_TRACE(dialog == Form().SavePictureDialog ? "save" : "open");
+        dialog->InitialDir = TempDir().string();
+        EXPECT_TRUE(Run(*dialog, [&](QFileDialog& shown) {
+            auto* accept = shown.findChild<QDialogButtonBox*>("buttonBox")->button(
+                shown.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+            ASSERT_NE(accept, nullptr);
+            EXPECT_FALSE(accept->isEnabled());
+            auto* nameBox = shown.findChild<QLineEdit*>("fileNameEdit");
+            QTest::keyClicks(nameBox, QString::fromStdString(std::string(300, 'n') + ".bmp"));
+            EXPECT_TRUE(accept->isEnabled());
+            QTest::keyClick(nameBox, Qt::Key_Return);
+            EXPECT_FALSE(shown.isVisible());
+        }));
+        EXPECT_EQ(dialog->FileName, typed);
+    }
 }
 
 }  // namespace

@@ -38,8 +38,25 @@ inline Bytes SolidBmp(int width, int height, uint8_t red, uint8_t green, uint8_t
     return b;
 }
 
-// An icon directory with no images: it reads, but has no bitmap.
+// An icon directory with no images: it reads, but shows nothing.
 inline Bytes EmptyIcon() { return {0, 0, 1, 0, 0, 0}; }
+
+// An icon of one opaque 32-bit image of one colour (width and height below 256).
+inline Bytes SolidIcon(int width, int height, uint8_t red, uint8_t green, uint8_t blue)
+{
+    const uint32_t maskRow = uint32_t(width + 31) / 32 * 4;
+    const uint32_t imageBytes = 40 + uint32_t(width * height * 4) + maskRow * uint32_t(height);
+    Bytes b;
+    Put(b, 0, 2), Put(b, 1, 2), Put(b, 1, 2);  // reserved, type icon, one image
+    b.insert(b.end(), {uint8_t(width), uint8_t(height), 0, 0});
+    Put(b, 1, 2), Put(b, 32, 2), Put(b, imageBytes, 4), Put(b, 22, 4);
+    // The image: an info header of twice the height (colour rows, then the mask rows).
+    Put(b, 40, 4), Put(b, uint32_t(width), 4), Put(b, uint32_t(2 * height), 4), Put(b, 1, 2), Put(b, 32, 2);
+    b.resize(b.size() + 24);
+    for (int i = 0; i < width * height; ++i) b.insert(b.end(), {blue, green, red, 255});
+    b.resize(b.size() + maskRow * uint32_t(height));  // all shown
+    return b;
+}
 
 // The header record of an enhanced metafile framed 10 x 10 mm.
 inline Bytes EmfHeader()

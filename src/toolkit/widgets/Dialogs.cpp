@@ -4,10 +4,16 @@
 #include "QtConvert.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
-#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <unistd.h>
 
 namespace {
 // "text|patterns|…" as Qt's name filters. Qt reads the patterns from the last parenthesised,
@@ -34,6 +40,54 @@ struct NameFilters {
     }
 };
 
+// Whether Qt's dialog ignores a name because its folder takes no name that long (Qt's own test).
+bool TooLongForItsFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists() || info.isDir()) return false;
+    const long maxLength = pathconf(QFile::encodeName(info.path()).constData(), _PC_NAME_MAX);
+    return maxLength >= 0 && info.fileName().size() > maxLength;
+}
+
+// Qt's dialog takes no name longer than its folder allows: it disables its accept button and
+// ignores Enter. The classic dialog returns whatever name was typed, and creating the file is
+// what refuses it, with that step's own message. This one does the same: its accept button
+// stays enabled while the name box holds a name, and such a name is returned as typed.
+class PictureFileDialog : public QFileDialog {
+public:
+    PictureFileDialog(QWidget* parent, AcceptMode mode) : QFileDialog(parent)
+    {
+        setOptions(DontUseNativeDialog | DontConfirmOverwrite | HideNameFilterDetails);
+        setAcceptMode(mode);  // makes the accept button anew
+        nameBox_ = findChild<QLineEdit*>("fileNameEdit");
+        if (auto* buttons = findChild<QDialogButtonBox*>("buttonBox"))
+            acceptButton_ = buttons->button(mode == AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save);
+        if (acceptButton_) acceptButton_->installEventFilter(this);
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && TooLongForItsFolder(files.first()))
+            QDialog::accept();
+        else
+            QFileDialog::accept();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == acceptButton_ && event->type() == QEvent::EnabledChange && !acceptButton_->isEnabled() &&
+            nameBox_ && !nameBox_->text().isEmpty())
+            acceptButton_->setEnabled(true);
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit* nameBox_ = nullptr;
+    QAbstractButton* acceptButton_ = nullptr;
+};
+
 // The preview pane goes beside the file list, which spans the middle row of Qt's dialog grid.
 void AddPreview(QFileDialog& dialog)
 {
@@ -50,10 +104,8 @@ void AddPreview(QFileDialog& dialog)
 bool TPictureDialog::Execute()
 {
     if (ExecuteSeam) return ExecuteSeam(*this);
-    QFileDialog dialog(QApplication::activeWindow());
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
-                      QFileDialog::HideNameFilterDetails);
-    dialog.setAcceptMode(mode_ == Mode::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    PictureFileDialog dialog(QApplication::activeWindow(),
+                             mode_ == Mode::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     const NameFilters filters(Filter);
     dialog.setNameFilters(filters.filters);

@@ -2,6 +2,7 @@
 
 #include "BitmapImage.h"
 #include "Desktop.h"
+#include "Icon.h"
 #include "Picture.h"
 
 #include <QFile>
@@ -15,21 +16,33 @@ namespace {
 const QSize kAreaSize(200, 200);
 
 struct Read {
-    QImage shown;  // as drawn in the area; null when there is nothing to show
-    QSize size;    // of the picture
+    QImage shown;  // as drawn in the area; null when nothing is drawn
+    QSize size;    // of the picture; empty when there is nothing to show
 };
 
-// A picture file's bitmap, sized for the area; nothing when the file does not read or has no
-// bitmap (icons, metafiles). The full-size pixels are dropped once the shown copy is made.
+// An icon's first image, as the desktop draws it (Qt's icon reader), sized for the area.
+QImage IconImage(const QString& path, QSize place)
+{
+    const QImage icon(path, "ICO");
+    return icon.isNull() ? icon : icon.scaled(place, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// A picture file read with the toolkit's readers: a bitmap or an icon is drawn, a metafile
+// shows its size only; nothing when the file does not read or is empty. The full-size pixels
+// are dropped once the shown copy is made.
 Read ReadPicture(const QString& path)
 {
     try {
         TPicture picture;
         picture.LoadFromFile(QFile::encodeName(path).toStdString(), ScreenBitsPerPixel());
-        const TBitmap* bitmap = picture.Graphic()->AsBitmap();
-        if (!bitmap || bitmap->Empty()) return {};
-        const QSize size(bitmap->Width(), bitmap->Height());
-        return {SmoothScaled(*bitmap, PicturePreview::PlaceIn(size, kAreaSize).size()), size};
+        const TGraphic& graphic = *picture.Graphic();
+        const TBitmap* bitmap = graphic.AsBitmap();
+        if (graphic.Empty() || (bitmap && bitmap->Empty())) return {};
+        const QSize size(graphic.Width(), graphic.Height());
+        const QSize place = PicturePreview::PlaceIn(size, kAreaSize).size();
+        if (bitmap) return {SmoothScaled(*bitmap, place), size};
+        if (dynamic_cast<const TIcon*>(&graphic)) return {IconImage(path, place), size};
+        return {QImage(), size};
     } catch (...) {
         return {};
     }
@@ -73,8 +86,8 @@ void PicturePreview::ShowFile(const QString& path)
 {
     const Read read = QFileInfo(path).isFile() ? ReadPicture(path) : Read();
     shown_ = read.shown;
-    caption_->setText(shown_.isNull() ? QStringLiteral("(なし)")
-                                      : QStringLiteral("%1 x %2").arg(read.size.width()).arg(read.size.height()));
+    caption_->setText(read.size.isEmpty() ? QStringLiteral("(なし)")
+                                          : QStringLiteral("%1 x %2").arg(read.size.width()).arg(read.size.height()));
     area_->update();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The preview pane of the picture dialogs: the selected file read with the toolkit's readers
 // (kind by extension), drawn centred when it fits the pane and shrunk with its proportions
-// kept when it does not, under a "width x height" line; "(なし)" when there is nothing to show
-// (no file, a failed read, an empty picture, or a kind that has no bitmap).
+// kept when it does not, under a "width x height" line. Bitmaps, JPEG pictures and icons are
+// drawn; a metafile shows its size only. "(なし)" when there is nothing to show (no file, a
+// failed read, an empty picture).
 #include <QImage>
 #include <QWidget>
 
