@@ -99,6 +99,17 @@ TEST(Bitmap, ConversionTo24BitsKeepsPaletteAndCoreFormWithAFreshHeader)
     EXPECT_TRUE(bitmap.SharesPixelsWith(before));
 }
 
+TEST(Bitmap, ConversionTo16BitsPacksTheTopFiveBitsOfEachChannel)
+{
+    TBitmap bitmap(3, 1, 24);
+    const uint8_t pixels[] = {255, 255, 255, /* red */ 0, 0, 255, /* blue 248, green 16, red 8 */ 248, 16, 8};
+    std::copy(std::begin(pixels), std::end(pixels), bitmap.ScanLine(0));
+    bitmap.SetBitsPerPixel(16);
+    EXPECT_EQ(bitmap.BitsPerPixel(), 16);
+    EXPECT_FALSE(bitmap.Header().HasMasks);  // written without bit fields: 5-5-5
+    EXPECT_EQ(Row(bitmap, 0), (std::vector<uint8_t>{0xFF, 0x7F, 0x00, 0x7C, 0x5F, 0x04, 0, 0}));
+}
+
 // Stand-ins for the other picture kinds: one with a bitmap to give, one without.
 class FakeGraphic : public TGraphic {
 public:

@@ -117,6 +117,31 @@ TEST(BmpReader, RemembersHeaderFieldsRowOrderAndCoreForm)
     EXPECT_EQ(Read(InfoBmp(1, 1, 24, 0, Table(2), {1, 2, 3, 0}, 2)).Palette().size(), 2u);
 }
 
+// A core header has no used-colour count: its table has 2, 16 or 256 entries for 1, 4 or 8
+// bits and none above, whatever room the pixel offset leaves before the pixels.
+TEST(BmpReader, CoreHeaderTableHasTheEntriesOfItsDepth)
+{
+    // 8 bits with only 16 entries before the pixel offset: 256 are read all the same.
+    std::vector<uint8_t> pixels(16 * 48);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i);
+    const TBitmap short8 = Read(CoreBmp(16, 48, 8, Table(16, 3), pixels));
+    ASSERT_EQ(short8.Palette().size(), 256u);
+    EXPECT_EQ(short8.Palette()[15], (TRGBQuad{15, 30, 45, 0}));
+    EXPECT_EQ(short8.Palette()[16], (TRGBQuad{0, 1, 2, 0}));  // the pixel bytes that follow
+    EXPECT_EQ(short8.ScanLine(47)[1], 1);  // the pixels start at the pixel offset
+
+    // 24 bits with a table before the pixels: no palette.
+    const TBitmap deep = Read(CoreBmp(1, 1, 24, Table(256, 3), {1, 2, 3, 0}));
+    EXPECT_TRUE(deep.Palette().empty());
+    EXPECT_EQ(std::vector<uint8_t>(deep.ScanLine(0), deep.ScanLine(0) + 3), (std::vector<uint8_t>{1, 2, 3}));
+
+    // 1 bit with room for 4 entries: 2.
+    std::vector<uint8_t> table = Table(2, 3);
+    table.insert(table.end(), 6, 0xEE);
+    EXPECT_EQ(Read(CoreBmp(2, 1, 1, table, {0x40, 0, 0, 0})).Palette().size(), 2u);
+}
+
 TEST(BmpReader, PixelDataStartsAtTheFileHeaderOffset)
 {
     std::vector<uint8_t> file = InfoBmp(1, 1, 8, 0, Table(2), {}, 2);
@@ -177,18 +202,23 @@ TEST(BmpReader, RunLengthDataIsHeldExpandedAtTheScreenDepth)
         EXPECT_EQ(Indices(b4), Rle4Indices);
         EXPECT_EQ(b4.Header().Compression, 0u);
     }
-    for (int screen : {16, 24, 32}) {
+    // Deeper screens: the screen's own depth, 5-5-5 on 15- and 16-bit screens, which keep
+    // each channel's top five bits.
+    const std::pair<int, int> screens[] = {{15, 16}, {16, 16}, {24, 24}, {32, 32}};
+    for (const auto& [screen, held] : screens) {
         SCOPED_TRACE(screen);
         const TBitmap b8 = Read(rle8, screen), b4 = Read(rle4, screen);
-        EXPECT_EQ(b8.BitsPerPixel(), screen == 32 ? 32 : 24);
+        EXPECT_EQ(b8.BitsPerPixel(), held);
+        EXPECT_EQ(b4.BitsPerPixel(), held);
         EXPECT_EQ(b8.Palette().size(), 16u);
+        const auto shown = [held](int channel) { return held == 16 ? ((channel >> 3) * 255 + 15) / 31 : channel; };
         std::vector<Rgb> expected;
         for (int i : Rle8Indices)
-            expected.push_back({3 * i, 2 * i, i});
+            expected.push_back({shown(3 * i), shown(2 * i), shown(i)});
         EXPECT_EQ(Colours(b8), expected);
         expected.clear();
         for (int i : Rle4Indices)
-            expected.push_back({3 * i, 2 * i, i});
+            expected.push_back({shown(3 * i), shown(2 * i), shown(i)});
         EXPECT_EQ(Colours(b4), expected);
     }
 }
@@ -246,6 +276,10 @@ TEST(BmpReader, BadFilesFailWithTheToolkitMessages)
         {"2 bits per pixel", With(good, 28, {2}), Failure::Invalid},
         {"0 bits per pixel", With(good, 28, {0}), Failure::Invalid},
         {"64 bits per pixel", With(good, 28, {64}), Failure::Invalid},
+        {"7 bits per pixel, no used-colour count", With(With(good, 28, {7}), 46, {0}), Failure::Invalid},
+        {"7 bits per pixel, a count past the end", With(With(good, 28, {7}), 46, {0xFF, 0xFF}), Failure::Invalid},
+        {"core header, 7 bits per pixel", CoreBmp(2, 1, 7, {}, {0, 0, 0, 0}), Failure::Invalid},
+        {"core header, ends inside its 16-entry table", CoreBmp(2, 1, 4, Table(15, 3), {}), Failure::Read},
         {"compression 4", With(good, 30, {4}), Failure::Invalid},
         {"RLE4 with 8 bits", With(good, 30, {2}), Failure::Invalid},
         {"bit fields with 8 bits", InfoBmp(1, 1, 8, 3, Table(2), {0, 0, 0, 0}, 2, std::vector<uint8_t>(12, 0xFF)), Failure::Invalid},

@@ -39,6 +39,7 @@ struct Case {
     const char* name;
     TBitmap bitmap;
     std::vector<uint8_t> expected;
+    bool tableReadBack = true;
 };
 
 std::vector<Case> Cases()
@@ -88,11 +89,11 @@ std::vector<Case> Cases()
                      Info(82, 66, 2, 16, 3, 16, 0, 0).u32(0x7C00).u32(0x03E0).u32(0x001F)
                          .raw({7, 8, 9, 10, 11, 12, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0}).bytes});
 
-    TBitmap core = Make(8, {{0, 1, 0}, {1, 1, 0}}, TwoColours);
+    TBitmap core = Make(1, {{0xA0}, {0x40}}, TwoColours);
     core.Header().CoreHeader = true;
     LE coreFile;
-    coreFile.str("BM").u32(40).u16(0).u16(0).u32(32).u32(12).u16(3).u16(2).u16(1).u16(8);
-    cases.push_back({"core header", core, coreFile.raw({1, 2, 3, 4, 5, 6}).raw({1, 1, 0, 0, 0, 1, 0, 0}).bytes});
+    coreFile.str("BM").u32(40).u16(0).u16(0).u32(32).u32(12).u16(3).u16(2).u16(1).u16(1);
+    cases.push_back({"core header", core, coreFile.raw({1, 2, 3, 4, 5, 6}).raw({0x40, 0, 0, 0, 0xA0, 0, 0, 0}).bytes});
 
     // Converted from 8 bits: a fresh header (no resolution), the palette written as a table.
     TBitmap converted = Make(8, {{0, 1, 0}, {1, 1, 0}}, TwoColours);
@@ -104,12 +105,16 @@ std::vector<Case> Cases()
     convertedRows.raw(c1).raw(c1).raw(c0).raw({0, 0, 0}).raw(c0).raw(c1).raw(c0).raw({0, 0, 0});
     cases.push_back({"24 bits converted from 8 bits", converted,
                      Info(86, 62, 2, 24, 0, 24, 0, 2).u32(0x030201).u32(0x060504).raw(convertedRows.bytes).bytes});
+    // A core header has no used-colour count: a table written after it at 24 bits is not read
+    // back, though the pixels are.
     TBitmap convertedCore = core;
     convertedCore.SetBitsPerPixel(24);
+    LE convertedCoreRows;
+    convertedCoreRows.raw(c0).raw(c1).raw(c0).raw({0, 0, 0}).raw(c1).raw(c0).raw(c1).raw({0, 0, 0});
     LE convertedCoreFile;
     convertedCoreFile.str("BM").u32(56).u16(0).u16(0).u32(32).u32(12).u16(3).u16(2).u16(1).u16(24);
     cases.push_back({"core header converted to 24 bits", convertedCore,
-                     convertedCoreFile.raw({1, 2, 3, 4, 5, 6}).raw(convertedRows.bytes).bytes});
+                     convertedCoreFile.raw({1, 2, 3, 4, 5, 6}).raw(convertedCoreRows.bytes).bytes, false});
     cases.push_back({"empty", TBitmap(), {}});
     return cases;
 }
@@ -122,6 +127,12 @@ TEST(BmpWriter, WritesTheExactLayoutAndReadsBackToTheSameFile)
         EXPECT_EQ(written, c.expected);
         const TBitmap back = ReadBmp(written, 24);
         EXPECT_EQ(back.BitsPerPixel(), c.bitmap.BitsPerPixel());
+        if (!c.tableReadBack) {
+            EXPECT_TRUE(back.Palette().empty());
+            for (int y = 0; y < back.Height(); ++y)
+                EXPECT_TRUE(std::equal(back.ScanLine(y), back.ScanLine(y) + 9, c.bitmap.ScanLine(y))) << "row " << y;
+            continue;
+        }
         EXPECT_EQ(back.Palette(), c.bitmap.Palette());
         EXPECT_EQ(WriteBmp(back), written);
     }

@@ -11,21 +11,12 @@
 #include <stdexcept>
 #include <utility>
 
-namespace {
-
-bool ValidDepth(int bits)
-{
-    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-}
-
-}  // namespace
-
 TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(int width, int height, int bitsPerPixel)
     : width_(width), height_(height), bitsPerPixel_(bitsPerPixel)
 {
-    if (width < 0 || height < 0 || !ValidDepth(bitsPerPixel))
+    if (width < 0 || height < 0 || !IsBmpDepth(uint32_t(bitsPerPixel)))
         throw std::invalid_argument("TBitmap: negative size or unsupported depth");
     if (!FitsInMemory(width, height, bitsPerPixel))
         RaiseNotEnoughMemory();
@@ -112,8 +103,8 @@ void TBitmap::SetBitsPerPixel(int bits)
 {
     if (bits == bitsPerPixel_)
         return;
-    if (bits != 24 && bits != 32)
-        throw std::invalid_argument("TBitmap::SetBitsPerPixel: only 24 and 32 bits are made");
+    if (bits != 16 && bits != 24 && bits != 32)
+        throw std::invalid_argument("TBitmap::SetBitsPerPixel: only 16, 24 and 32 bits are made");
     // A new bitmap with a fresh header; the palette and the core-header form stay.
     TBitmap converted(width_, height_, bits);
     converted.palette_ = palette_;

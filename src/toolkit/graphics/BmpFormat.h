@@ -10,6 +10,12 @@ inline constexpr uint32_t BmpInfoHeaderWithMasksSize = 52;  // from here on the 
 inline constexpr uint32_t BmpMaskBytes = 12;                // red, green, blue after a 40-byte header
 inline constexpr uint32_t BmpMaxPaletteEntries = 256;
 
+// The bits per pixel a bitmap can have.
+constexpr bool IsBmpDepth(uint32_t bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
 enum class BmpCompression : uint32_t { None = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
 
 // A colour table entry, as the file stores it (4 bytes; 3 without Reserved in the core form).

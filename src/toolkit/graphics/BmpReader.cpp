@@ -62,17 +62,15 @@ size_t ParseMasks(Bytes b, BmpInfo& info, size_t offset)
     return offset;
 }
 
-// Core headers have no count: their table is what lies between the header and the pixel
-// data, at most 2, 16 or 256 entries for 1, 4 or 8 bits and 256 above (the palette that a
-// converted picture carries); all 2, 16 or 256 when the pixel offset is unusable.
-size_t TableEntries(const BmpInfo& info, size_t fileSize)
+// The header's used-colour count, or, when it has none (always so for the core header), 2, 16
+// or 256 entries for 1, 4 or 8 bits and none for more. A depth no bitmap has has no table to
+// look for: the verdict refuses it.
+size_t TableEntries(const BmpInfo& info)
 {
+    if (!IsBmpDepth(info.bitsPerPixel))
+        return 0;
     const size_t implied = info.bitsPerPixel <= 8 ? size_t{1} << info.bitsPerPixel : 0;
-    if (info.core() && info.pixelOffset >= info.tableOffset && info.pixelOffset <= fileSize)
-        return std::min(implied != 0 ? implied : BmpMaxPaletteEntries, (info.pixelOffset - info.tableOffset) / 3);
-    if (info.core())
-        return implied;
-    return info.clrUsed != 0 ? info.clrUsed : implied;
+    return info.core() || info.clrUsed == 0 ? implied : info.clrUsed;
 }
 
 size_t EntrySize(const BmpInfo& info) { return info.core() ? 3 : 4; }
@@ -221,7 +219,7 @@ BmpInfo ParseBmpInfo(Bytes bytes)
     else
         ParseInfoHeader(bytes, info);
     info.tableOffset = ParseMasks(bytes, info, BmpFileHeaderSize + info.headerSize);
-    info.tableEntries = TableEntries(info, bytes.size());
+    info.tableEntries = TableEntries(info);
     Need(bytes, info.tableOffset, uint64_t{info.tableEntries} * EntrySize(info));
     return info;
 }
@@ -230,14 +228,12 @@ int HeldBitsPerPixel(const BmpInfo& info, int screenBitsPerPixel)
 {
     if (!IsRle(info) || screenBitsPerPixel <= 8)
         return int(info.bitsPerPixel);
-    return screenBitsPerPixel >= 32 ? 32 : 24;
+    return screenBitsPerPixel > 24 ? 32 : screenBitsPerPixel > 16 ? 24 : 16;
 }
 
 BmpVerdict CheckBmpInfo(const BmpInfo& info, int heldBitsPerPixel)
 {
-    const uint32_t bits = info.bitsPerPixel;
-    const bool depthKnown = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    if (!depthKnown || !CompressionFits(info) || info.width <= 0 || info.height == 0)
+    if (!IsBmpDepth(info.bitsPerPixel) || !CompressionFits(info) || info.width <= 0 || info.height == 0)
         return BmpVerdict::Invalid;
     if (info.height < 0 && IsRle(info))
         return BmpVerdict::Invalid;  // run-length data is always stored bottom-up

@@ -37,7 +37,8 @@ BmpVerdict CheckBmpInfo(const BmpInfo& info, int heldBitsPerPixel);
 
 // The depth a file is held at: its own, except that a run-length encoded file is expanded to
 // the screen's depth. On palette screens (8 bits or fewer) it keeps its own indexed depth, so
-// no colour is lost; above that it becomes 24 bits, or 32 on a 32-bit screen.
+// no colour is lost; above that it becomes 16 bits (5-5-5) on a 15- or 16-bit screen, 24 on a
+// 24-bit one and 32 on a 32-bit one.
 int HeldBitsPerPixel(const BmpInfo& info, int screenBitsPerPixel);
 
 // The whole reader, for a screen of the given depth: zero bytes give an empty bitmap;

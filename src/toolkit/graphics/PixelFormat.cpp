@@ -29,6 +29,12 @@ uint8_t Scale(uint32_t pixel, const Channel& c)
 
 void PutColour(uint8_t* out, uint8_t blue, uint8_t green, uint8_t red, int bytes)
 {
+    if (bytes == 2) {  // 5-5-5: each channel keeps its top five bits
+        const unsigned pixel = unsigned(red >> 3) << 10 | unsigned(green >> 3) << 5 | unsigned(blue >> 3);
+        out[0] = uint8_t(pixel);
+        out[1] = uint8_t(pixel >> 8);
+        return;
+    }
     out[0] = blue;
     out[1] = green;
     out[2] = red;
