@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program starts with its main window at the stored size and icon; a click on the logo
-# opens the about box centred on the screen, Esc leaves it open and Enter closes it.
+# opens the about box centred on the screen with one size only, Esc leaves it open and Enter
+# closes it.
 # Screenshots go to $TINTARA_E2E_SHOTS when that is set.
 source "$(dirname "$0")/lib.sh"
 
@@ -20,6 +21,9 @@ read -r x y < <(e2e_position "$E2E_WINDOW")
 xdotool mousemove $((x + 549)) $((y + 20)) click 1
 about=$(e2e_wait_window "バージョン情報")
 [ "$(e2e_size "$about")" = "435 88" ] || e2e_fail "about box client size $(e2e_size "$about")"
+hints=$(xprop -id "$about" WM_NORMAL_HINTS)
+[[ "$hints" == *"minimum size: 435 by 88"* && "$hints" == *"maximum size: 435 by 88"* ]] ||
+  e2e_fail "the about box offers other sizes: $hints"
 [ "$(e2e_position "$about")" = "418 454" ] || e2e_fail "about box at $(e2e_position "$about"), not centred"
 sleep 0.5
 shot shell_about.png

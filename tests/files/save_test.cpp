@@ -64,7 +64,7 @@ TEST_F(SaveTest, APictureSavedAsOpenedIsTheSameFileWhateverTheName)
 {
     const std::vector<uint8_t> palette = InfoBmp(13, 5, 8, 0, Table(16), Palette8Pixels(13, 5), 16);
     const std::vector<uint8_t> colour = InfoBmp(6, -3, 24, 0, {}, StoredRows24(6, 3, true, 0, Noise));
-    const std::vector<uint8_t> core = CoreBmp(3, 2, 8, Table(4, 3), {0, 1, 2, 0, 3, 2, 1, 0});
+    const std::vector<uint8_t> core = CoreBmp(3, 2, 1, Table(2, 3), {0x40, 0, 0, 0, 0xA0, 0, 0, 0});
     const struct {
         std::vector<uint8_t> file;
         std::string savedAs;

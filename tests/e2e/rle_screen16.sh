@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# On a screen of 16 bits per pixel a run-length encoded bitmap is held, shown and saved at 16
+# bits (5-5-5). A name too long for its folder is tried and refused with the error box.
+#   rle_screen16.sh /path/to/tintara
+source "$(dirname "$0")/lib.sh"
+
+# An X server of 16 bits per pixel, on the display number it picks itself.
+: >"$E2E_TMP/display"
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x16 -nolisten tcp 3>"$E2E_TMP/display" >/dev/null 2>&1 &
+E2E_X_PID=$!
+for _ in $(seq 100); do [ -s "$E2E_TMP/display" ] && break; sleep 0.1; done
+[ -s "$E2E_TMP/display" ] || e2e_fail "no X server could be started"
+export DISPLAY=":$(head -n 1 "$E2E_TMP/display")"
+
+# A 40 x 20 RLE8 file: the bottom 10 rows red (index 1), the top 10 blue (index 0).
+le32() { printf "\\$(printf %03o $(($1 & 255)))\\$(printf %03o $(($1 >> 8 & 255)))\\$(printf %03o $(($1 >> 16 & 255)))\\$(printf %03o $(($1 >> 24 & 255)))"; }
+{
+  printf 'BM'; le32 $((62 + 82)); le32 0; le32 62
+  le32 40; le32 40; le32 20; printf '\001\000\010\000'; le32 1; le32 82; le32 2835; le32 2835; le32 2; le32 0
+  printf '\377\000\000\000\000\000\377\000'
+  for ((y = 0; y < 20; y++)); do printf "\\050\\$((y < 10 ? 1 : 0))\\000\\000"; done
+  printf '\000\001'
+} >"$E2E_TMP/runs.bmp"
+
+# Clicks a tool button (client left `left`, top 8) and answers the file dialog it opens.
+answer_dialog() {
+  xdotool mousemove $((X + $1 + 12)) $((Y + 20)) click 1
+  sleep 1.5
+  xdotool key ctrl+a
+  xdotool type -- "$2"
+  xdotool key Return
+  sleep 1
+}
+
+e2e_start "$1"
+read -r X Y < <(e2e_position "$E2E_WINDOW")
+answer_dialog 400 "$E2E_TMP/runs.bmp"
+# The picture (wider than the area's proportion) fills the panel's width around its centre.
+CX=$((X + 400 + 92)) CY=$((Y + 40 + 144))
+[ "$(e2e_pixel "$CX" $((CY + 20)))" = "255,0,0" ] || e2e_fail "red half not shown: $(e2e_pixel "$CX" $((CY + 20)))"
+[ "$(e2e_pixel "$CX" $((CY - 20)))" = "0,0,255" ] || e2e_fail "blue half not shown: $(e2e_pixel "$CX" $((CY - 20)))"
+
+long="$E2E_TMP/$(printf 'n%.0s' $(seq 300)).bmp"
+answer_dialog 424 "$long"
+[ "$(xdotool search --onlyvisible --name '^Tintara$' | wc -l)" = 2 ] || e2e_fail "no error box for a name of 300 characters"
+e2e_screenshot "${E2E_SHOT:-$E2E_TMP/rle_screen16_error.png}"
+xdotool key Return
+sleep 0.5
+
+answer_dialog 424 "$E2E_TMP/saved.bmp"
+[ -f "$E2E_TMP/saved.bmp" ] || e2e_fail "nothing saved: $(ls "$E2E_TMP")"
+field() { od -An -tu"$2" -j"$1" -N"$2" "$E2E_TMP/saved.bmp" | tr -d ' '; }
+[ "$(field 28 2)" = 16 ] || e2e_fail "saved at $(field 28 2) bits per pixel"
+[ "$(field 30 4)" = 0 ] || e2e_fail "saved with compression $(field 30 4)"
+# Two palette entries follow the header; the first pixel of the bottom row is red in 5-5-5.
+[ "$(field 10 4)" = 62 ] || e2e_fail "pixel offset $(field 10 4)"
+[ "$(field 62 2)" = $((0x7C00)) ] || e2e_fail "first pixel $(field 62 2)"
+e2e_pass
