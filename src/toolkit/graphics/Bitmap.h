@@ -53,9 +53,10 @@ public:
     int BitsPerPixel() const { return bitsPerPixel_; }
     // Converts the pixels to 24 bits (blue, green, red), 32 (blue, green, red, 0) or 16 (5-5-5,
     // each channel's top five bits); each pixel keeps its colour, 16- and 32-bit pixels read
-    // through their masks scaled so that a full channel is 255. The result has a fresh header except for the core-header form, and keeps the
-    // palette, which a source of 8 bits or fewer thus carries into the saved file. No-op at
-    // the same depth; any other depth is a programming error (std::invalid_argument).
+    // through their masks scaled so that a full channel is 255. The result has a fresh header
+    // except for the core-header form, and keeps the palette, which a source of 8 bits or fewer
+    // thus carries into the saved file. No-op at the same depth; any other depth is a
+    // programming error (std::invalid_argument).
     void SetBitsPerPixel(int bits);
 
     int RowSize() const { return RowSizeFor(width_, bitsPerPixel_); }
