@@ -20,30 +20,53 @@ trap e2e_cleanup EXIT
 
 e2e_fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts Xvfb on a free display number.
+# Starts this test's own X server and waits until it takes clients. Xvfb chooses a free display
+# number itself and writes it to the pipe once it listens (-displayfd), so tests that run at the
+# same time never share a server; -noreset keeps it from resetting when its last client leaves.
+#   e2e_start_x [screen]      screen as WIDTHxHEIGHTxDEPTH, 1280x1024x24 by default
 e2e_start_x() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    E2E_X_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-    kill "$E2E_X_PID" 2>/dev/null || true
-  done
-  e2e_fail "no X server could be started"
+  local display
+  exec {E2E_X_FD}< <(exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 "${1:-1280x1024x24}" \
+                       2>"$E2E_TMP/xvfb.log")
+  E2E_X_PID=$!
+  read -r -t 60 -u "$E2E_X_FD" display || e2e_fail "the X server did not start: $(cat "$E2E_TMP/xvfb.log")"
+  export DISPLAY=":$display"
 }
+
+# Runs a check until it succeeds, for up to 30 seconds: a wait for what the check looks at,
+# never a pause of a guessed length. Fails (status 1) when time runs out.
+#   e2e_wait COMMAND [ARG ...]
+e2e_wait() {
+  local _
+  for _ in $(seq 600); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# The id of the first visible window with the given exact title; fails when there is none.
+e2e_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep .; }
 
 # Waits until a window with the given exact title is mapped; prints its id.
 e2e_wait_window() {
-  local title=$1 id
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  e2e_fail "no window titled '$title'"
+  e2e_wait e2e_window "$1" >/dev/null || e2e_fail "no window titled '$1'"
+  e2e_window "$1"
 }
+
+# Waits until no window with the given exact title is mapped.
+e2e_wait_gone() { e2e_wait e2e_no_window "$1" || e2e_fail "the window '$1' stayed open"; }
+e2e_no_window() { ! e2e_window "$1" >/dev/null; }
+
+# Waits until the screen pixel X Y has the colour "r,g,b".
+e2e_wait_pixel() {
+  e2e_wait e2e_pixel_is "$1" "$2" "$3" || e2e_fail "pixel $1,$2 is $(e2e_pixel "$1" "$2"), not $3"
+}
+e2e_pixel_is() { [ "$(e2e_pixel "$1" "$2")" = "$3" ]; }
+
+# Waits until a window shows more than one colour, that is, it has been painted.
+e2e_wait_painted() { e2e_wait e2e_painted "$1" || e2e_fail "window $1 was never painted"; }
+e2e_painted() { [ "$(import -window "$1" -format %k info: 2>/dev/null || echo 0)" -gt 1 ]; }
 
 # Starts the program (the X server first, when none is running yet) and waits for its window.
 #   e2e_start PROGRAM [ARGUMENT ...]

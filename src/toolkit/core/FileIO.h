@@ -6,15 +6,38 @@
 #include <string>
 #include <vector>
 
-// Reads a whole file. Raises EFOpenError ("ﾌｧｲﾙ %s は開けません") when it cannot be opened.
+// A regular file open for reading. Opening never waits: a FIFO, device, socket or folder (or
+// a name that cannot be opened) raises EFOpenError ("ﾌｧｲﾙ %s は開けません") at once.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    uint64_t Size() const { return size_; }
+    // The first `count` bytes, fewer when the file is shorter (or shrinks while it is read).
+    // Raises EReadError when reading fails.
+    std::vector<uint8_t> ReadHead(uint64_t count) const;
+
+private:
+    int fd_;
+    uint64_t size_;
+};
+
+// Reads a whole file; EFOpenError as InputFile.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
-// Replaces (or creates) a file with the given bytes without ever leaving a partial file: the
-// bytes go to a temporary file in the same folder, are flushed, and only then renamed over the
-// old one, whose permissions are kept. Raises EFCreateError ("ﾌｧｲﾙ %s を作成できません") when the
-// file cannot be created or an existing one is not writable (nothing is touched), and
-// EWriteError ("ｽﾄﾘｰﾑへの書き込みｴﾗｰ") when writing fails part way (the old file stays as it
-// was and no temporary file is left).
+// Replaces (or creates) a file with the given bytes without ever leaving a partial file. A new
+// file, or a regular file with one name, owned by the user, in a writable folder, is replaced
+// by a temporary file in the same folder that is flushed and only then renamed over it, with
+// the old permissions. Any other existing file (more names, another owner, a folder the user
+// cannot write) keeps its identity: it is written in place, after the whole new size has been
+// reserved on the disk, so that a full disk is found before any old byte is overwritten. A
+// symbolic link, dangling or not, is followed to the file it names and stays a link.
+// Raises EFCreateError ("ﾌｧｲﾙ %s を作成できません") when the file cannot be created or an
+// existing one is not writable (nothing is touched), and EWriteError ("ｽﾄﾘｰﾑへの書き込みｴﾗｰ")
+// when writing fails part way (the old file stays as it was and no temporary file is left).
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
 
 // Receives bytes of a file being written: the pieces are written in order, one after the
@@ -25,5 +48,5 @@ using FileSink = std::function<void(FilePieces)>;
 // WriteFileAtomically for content that `produce` hands to the sink in one or more calls, so that
 // a file made of parts held elsewhere (a picture's rows) needs no copy of itself in memory. The
 // same guarantees and messages; an exception from `produce` also leaves the old file as it was
-// and no temporary file.
+// and no temporary file. Writing in place runs `produce` twice, first only to learn the size.
 void StreamFileAtomically(const std::string& path, const std::function<void(const FileSink&)>& produce);

@@ -189,6 +189,19 @@ bool IsRle(const BmpInfo& info)
     return info.compression == uint32_t(BmpCompression::Rle8) || info.compression == uint32_t(BmpCompression::Rle4);
 }
 
+// The most pixel data the reader takes: whole rows when uncompressed; for run-length data two
+// bytes a pixel (a run of one, or a literal with its padding) and four a row (an end of line or
+// a move up), which no encoder exceeds. Saturates instead of overflowing.
+uint64_t PixelDataBound(int64_t width, int64_t height, uint32_t bits, bool rle)
+{
+    if (width <= 0 || height <= 0 || bits == 0 || bits > 32)
+        return 0;  // refused before any pixel is read
+    const uint64_t rowBytes = rle ? 2 * uint64_t(width) + 4 : (uint64_t(width) * bits + 31) / 32 * 4;
+    if (rowBytes > UINT64_MAX / 2 / uint64_t(height))
+        return UINT64_MAX / 2;
+    return rowBytes * uint64_t(height) + 2;
+}
+
 bool CompressionFits(const BmpInfo& info)
 {
     switch (BmpCompression(info.compression)) {
@@ -222,6 +235,24 @@ BmpInfo ParseBmpInfo(Bytes bytes)
     info.tableEntries = TableEntries(info);
     Need(bytes, info.tableOffset, uint64_t{info.tableEntries} * EntrySize(info));
     return info;
+}
+
+uint64_t BmpBytesNeeded(Bytes head)
+{
+    if (head.size() < FileHeaderSize + InfoHeaderSize || head[0] != 'B' || head[1] != 'M')
+        return head.size();
+    const uint32_t pixelOffset = ReadU32(head, 10);
+    const uint32_t headerSize = ReadU32(head, FileHeaderSize);
+    const bool core = headerSize == CoreHeaderSize;
+    constexpr size_t h = FileHeaderSize;
+    const int64_t width = core ? ReadU16(head, h + 4) : ReadI32(head, h + 4);
+    const int64_t height = core ? ReadU16(head, h + 6) : ReadI32(head, h + 8);
+    const uint32_t bits = ReadU16(head, core ? h + 10 : h + 14);
+    const uint32_t compression = core ? 0 : ReadU32(head, h + 16);
+    const uint64_t entries = core ? MaxPaletteEntries : std::max<uint64_t>(ReadU32(head, h + 32), MaxPaletteEntries);
+    const uint64_t tableEnd = FileHeaderSize + uint64_t{headerSize} + MaskBytes + entries * 4;
+    return std::max<uint64_t>(tableEnd, pixelOffset) +
+           PixelDataBound(width, height < 0 ? -height : height, bits, IsRle({.compression = compression}));
 }
 
 int HeldBitsPerPixel(const BmpInfo& info, int screenBitsPerPixel)

@@ -41,6 +41,12 @@ BmpVerdict CheckBmpInfo(const BmpInfo& info, int heldBitsPerPixel);
 // 24-bit one and 32 on a 32-bit one.
 int HeldBitsPerPixel(const BmpInfo& info, int screenBitsPerPixel);
 
+// How many leading bytes of a file the reader can look at, judged from the file's first bytes
+// (at least the 54 of the headers, or the whole file): the headers, a colour table of the
+// length they give and the pixel data of the picture they describe. Bytes beyond that never
+// change what is read; a head that is no bitmap header needs nothing beyond itself.
+uint64_t BmpBytesNeeded(std::span<const uint8_t> head);
+
 // The whole reader, for a screen of the given depth: zero bytes give an empty bitmap;
 // EReadError, EInvalidGraphic or EOSError (too large) otherwise when the file cannot be read.
 TBitmap ReadBmp(std::span<const uint8_t> bytes, int screenBitsPerPixel);

@@ -33,6 +33,21 @@ std::vector<TRGBQuad> PaletteOf(const JpegPalette& palette)
 
 }  // namespace
 
+uint64_t JpegBytesNeeded(std::span<const uint8_t> head)
+{
+    if (head.size() < 2 || head[0] != 0xFF || head[1] != 0xD8)
+        return head.size();
+    JpegHeader header;
+    if (ReadJpegHeader(head, header) != 0)
+        return UINT64_MAX;
+    // A coefficient takes at most 27 bits (a 16-bit code and 11 value bits), 64 of them an
+    // 8 x 8 block of one component: under 7 bytes a sample, doubled by the zero byte stuffed
+    // after every 0xFF. Progressive refinement scans stay within twice that again.
+    constexpr uint64_t MaxBytesPerSample = 28;
+    const auto padded = [](int side) { return (uint64_t(side) + 15) / 16 * 16; };
+    return head.size() + padded(header.Width) * padded(header.Height) * uint64_t(header.Components) * MaxBytesPerSample;
+}
+
 void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes, int screenBitsPerPixel)
 {
     JpegHeader header;

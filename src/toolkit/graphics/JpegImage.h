@@ -10,6 +10,12 @@
 #include <memory>
 #include <vector>
 
+// How many leading bytes of a JPEG file the decoder can need, judged from the file's first
+// bytes: when the headers lie within them, those bytes and the most entropy-coded data a
+// picture of that size can have; when they do not, every byte (UINT64_MAX). A head that does
+// not start a JPEG needs nothing beyond itself.
+uint64_t JpegBytesNeeded(std::span<const uint8_t> head);
+
 class TJPEGImage : public TGraphic {
 public:
     const char* ClassName() const override { return "TJPEGImage"; }

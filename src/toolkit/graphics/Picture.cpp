@@ -23,6 +23,36 @@ std::string Lower(std::string_view text)
     return lower;
 }
 
+// The leading bytes of a file of this kind that its reader can look at, judged from the head.
+// Icons and metafiles are read from their first few dozen bytes.
+uint64_t BytesNeeded(PictureKind kind, std::span<const uint8_t> head)
+{
+    switch (kind) {
+    case PictureKind::Bitmap: return BmpBytesNeeded(head);
+    case PictureKind::Jpeg: return JpegBytesNeeded(head);
+    case PictureKind::Icon:
+    case PictureKind::Metafile:
+    case PictureKind::Unknown: break;
+    }
+    return head.size();
+}
+
+// Reads the headers first and then no more of the file than its picture can need, so that a
+// huge file (a sparse one, or one with a long tail) is neither read nor held beyond its picture.
+// What is more than the largest picture held fails as a picture too large does.
+std::vector<uint8_t> ReadPictureBytes(const std::string& path, PictureKind kind)
+{
+    constexpr uint64_t HeadBytes = 64 * 1024;
+    const InputFile file(path);
+    std::vector<uint8_t> bytes = file.ReadHead(HeadBytes);
+    const uint64_t needed = std::min(file.Size(), BytesNeeded(kind, bytes));
+    if (needed <= bytes.size())
+        return bytes;
+    if (needed > uint64_t(TBitmap::MaxPixelBytes))
+        throw EOSError(Format(Msg::OSError, {"8", Msg::NotEnoughMemoryText}));
+    return file.ReadHead(needed);
+}
+
 template <class Graphic>
 std::unique_ptr<TGraphic> Read(std::span<const uint8_t> bytes)
 {
@@ -79,7 +109,7 @@ void TPicture::LoadFromFile(const std::string& path, int screenBitsPerPixel)
     const PictureKind kind = PictureKindForExtension(extension);
     if (kind == PictureKind::Unknown)
         throw EInvalidGraphic(Format(Msg::UnknownExtension, {extension}));
-    LoadFromBytes(ReadFileBytes(path), kind, screenBitsPerPixel);
+    LoadFromBytes(ReadPictureBytes(path, kind), kind, screenBitsPerPixel);
 }
 
 void TPicture::LoadFromBytes(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel)
