@@ -7,10 +7,12 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -131,6 +133,173 @@ TEST_F(FileIO, AFullDiskKeepsTheOldFileAndLeavesNoTemporary)
                                "ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
     EXPECT_EQ(Get(path), std::string(1000, 'o'));
     EXPECT_EQ(Names(Small()), std::vector<std::string>{"out.bmp"});
+}
+
+// Saving where a rename would harm: the file keeps its identity (inode, names, owner, link) and
+// is written in place; elsewhere it is replaced by a rename. Saves run as an ordinary user (the
+// superuser hands them to "nobody"), for whom a read-only folder really is read-only.
+class SaveInPlace : public FileIO {
+protected:
+    void SetUp() override
+    {
+        FileIO::SetUp();
+        if (geteuid() == 0)
+            fs::permissions(dir_, fs::perms(0777));
+    }
+
+    // The user who saves: "nobody" under the superuser, else the one running the test.
+    static uid_t User() { return geteuid() == 0 ? 65534 : geteuid(); }
+
+    // A file (or folder) made for the user who saves.
+    void Own(const std::string& path) const
+    {
+        if (geteuid() == 0) {
+            ASSERT_EQ(lchown(path.c_str(), User(), User()), 0);
+        }
+    }
+    std::string OwnFile(const std::string& name, const std::string& text) const
+    {
+        Put(Path(name), text);
+        Own(Path(name));
+        return Path(name);
+    }
+
+    // Saves as the user; returns the failure's message, empty on success.
+    static std::string Save(const std::string& path, const std::string& text)
+    {
+        auto save = [&]() -> std::string {
+            try {
+                WriteFileAtomically(path, Bytes(text));
+                return {};
+            } catch (const Exception& e) {
+                return e.Message();
+            }
+        };
+        if (geteuid() != 0)
+            return save();
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            return "no pipe";
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeFds[0]);
+            if (setgid(User()) != 0 || setuid(User()) != 0)
+                _exit(2);
+            const std::string message = save();
+            (void)!write(pipeFds[1], message.data(), message.size());
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        std::string message;
+        char buffer[256];
+        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            message.append(buffer, size_t(n));
+        close(pipeFds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? message : "the saving process failed";
+    }
+
+    // The file a name stands for, zeroed when there is none.
+    static struct stat StatOf(const std::string& path)
+    {
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0)
+            info = {};
+        return info;
+    }
+};
+
+TEST_F(SaveInPlace, RenamesOnlyWhereThatIsHarmless)
+{
+    const struct Case {
+        const char* name;
+        bool needsSuperuser;                   // to give a file to another owner
+        std::function<std::string()> prepare;  // returns the name saved to
+        bool inPlace;
+        std::function<void()> check;           // what else must hold afterwards
+    } cases[] = {
+        {"own file with one name", false, [&] { return OwnFile("own.bmp", "old"); }, false, [] {}},
+        {"hard link", false,
+         [&] {
+             const std::string path = OwnFile("linked.bmp", "old");
+             fs::create_hard_link(path, Path("other-name.bmp"));
+             return path;
+         },
+         true, [&] { EXPECT_EQ(Get(Path("other-name.bmp")), "new"); }},
+        {"another owner", true,
+         [&] {
+             Put(Path("theirs.bmp"), "old");
+             chmod(Path("theirs.bmp").c_str(), 0666);
+             return Path("theirs.bmp");
+         },
+         true, [&] { EXPECT_EQ(fs::status(Path("theirs.bmp")).permissions(), fs::perms(0666)); }},
+        {"read-only folder", false,
+         [&] {
+             fs::create_directory(Path("ro"));
+             Own(Path("ro"));
+             const std::string path = OwnFile("ro/file.bmp", "old");
+             fs::permissions(Path("ro"), fs::perms(0555));
+             return path;
+         },
+         true, [&] { EXPECT_EQ(Names(Path("ro")), std::vector<std::string>{"file.bmp"}); }},
+        {"link to a file", false,
+         [&] {
+             OwnFile("target.bmp", "old");
+             fs::create_symlink("target.bmp", Path("link.bmp"));
+             Own(Path("link.bmp"));
+             return Path("link.bmp");
+         },
+         false, [&] {
+             EXPECT_TRUE(fs::is_symlink(Path("link.bmp")));
+             EXPECT_EQ(Get(Path("target.bmp")), "new");
+         }},
+        {"dangling link", false,
+         [&] {
+             fs::create_symlink("absent.bmp", Path("dangling.bmp"));
+             Own(Path("dangling.bmp"));
+             return Path("dangling.bmp");
+         },
+         false, [&] {
+             EXPECT_TRUE(fs::is_symlink(Path("dangling.bmp")));
+             EXPECT_EQ(Get(Path("absent.bmp")), "new");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsSuperuser && geteuid() != 0)
+            continue;
+        const std::string path = c.prepare();
+        const struct stat before = StatOf(path);
+        EXPECT_EQ(Save(path, "new"), "");
+        EXPECT_EQ(Get(path), "new");
+        const struct stat after = StatOf(path);
+        if (before.st_ino != 0) {
+            EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+        }
+        c.check();
+    }
+}
+
+// In place, a disk too full for the new content is found before anything is written over: the
+// old content stays under both names, at its old size.
+TEST_F(SaveInPlace, AFullDiskKeepsTheOldFileUnderEveryName)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    fs::create_directory(Small());
+    if (mount("tmpfs", Small().c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    mounted_ = true;
+    const std::string path = (Small() / "out.bmp").string(), other = (Small() / "other.bmp").string();
+    Put(path, std::string(1000, 'o'));
+    Own(path);
+    fs::create_hard_link(path, other);
+    EXPECT_EQ(Save(path, std::string(256 * 1024, 'n')), "ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
+    for (const std::string& name : {path, other})
+        EXPECT_EQ(Get(name), std::string(1000, 'o'));
+    EXPECT_EQ(Names(Small()), (std::vector<std::string>{"other.bmp", "out.bmp"}));
 }
 
 }  // namespace

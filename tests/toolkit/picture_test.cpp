@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -137,6 +145,76 @@ TEST_F(PictureFiles, AFailedReadKeepsThePreviousGraphic)
     EXPECT_EQ(MessageOf<EReadError>([&] { picture.LoadFromFile(Write("cut.wmf", {0xD7, 0xCD, 0xC6, 0x9A}), 24); }),
               "ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
     EXPECT_EQ(picture.Graphic(), good);
+}
+
+// The message of a load run in another thread. A load still waiting after five seconds (in the
+// open of a FIFO without a writer) fails the test and is then set free by a writer.
+std::string LoadMessage(TPicture& picture, const std::string& path)
+{
+    auto load = std::async(std::launch::async, [&] { return MessageOf<Exception>([&] { picture.LoadFromFile(path); }); });
+    if (load.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+        ADD_FAILURE() << path << " kept the reader waiting";
+        close(open(path.c_str(), O_RDWR));
+    }
+    return load.get();
+}
+
+TEST_F(PictureFiles, WhatIsNoRegularFileFailsAtOnceAndChangesNothing)
+{
+    TPicture picture;
+    picture.LoadFromFile(Write("good.jpg", Data("jpeg/odd17x13.jpg")));
+    TGraphic* const good = picture.Graphic();
+
+    const std::string fifo = (dir_ / "fifo.bmp").string(), fifoJpeg = (dir_ / "fifo.jpg").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(fifoJpeg.c_str(), 0600), 0);
+    const std::string folder = (dir_ / "folder.bmp").string();
+    fs::create_directory(folder);
+    const std::string device = (dir_ / "null.jpg").string();
+    fs::create_symlink("/dev/null", device);
+    sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+    const std::string socketPath = (dir_ / "socket.bmp").string();
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    for (const std::string& path : {fifo, fifoJpeg, folder, device, socketPath}) {
+        EXPECT_EQ(LoadMessage(picture, path), "ﾌｧｲﾙ " + path + " は開けません");
+        EXPECT_EQ(picture.Graphic(), good) << path;
+    }
+    close(listener);
+}
+
+// 50 GB files that are almost all hole: the headers decide, and no more of a file is read or
+// held than its picture needs, so a picture with a huge tail reads as it would without it.
+TEST_F(PictureFiles, HugeFilesAreJudgedByTheirHeaders)
+{
+    const std::string notEnoughMemory = "Win32 ｴﾗｰ。ｺｰﾄﾞ: 8.\nこのコマンドを実行するのに十分な記憶域がありません。";
+    // A 1 x 1 24-bit bitmap whose header counts 2^28 colours, a table of 1 GiB.
+    std::vector<uint8_t> hugeTable{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
+    hugeTable.resize(54);
+    hugeTable[49] = 0x10;
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> Head;
+        std::string Message;
+    } cases[] = {
+        {"zeros.bmp", {}, "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です"},
+        {"zeros.jpg", {}, "JPEG error #" + std::to_string(JERR_NO_SOI)},
+        {"tail.bmp", Data("jpeg/odd17x13.bgr24.bmp"), "(no error)"},
+        {"tail.jpg", Data("jpeg/odd17x13.jpg"), "(no error)"},
+        {"huge-table.bmp", hugeTable, notEnoughMemory},
+        {"no-headers-in-reach.jpg", {0xFF, 0xD8}, notEnoughMemory},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write(c.Name, c.Head);
+        ASSERT_EQ(truncate(path.c_str(), off_t{50} << 30), 0);
+        TPicture picture;
+        EXPECT_EQ(MessageOf<Exception>([&] { picture.LoadFromFile(path); }), c.Message) << c.Name;
+        if (c.Message == "(no error)") {
+            EXPECT_EQ(picture.Graphic()->AsBitmap()->Width(), 17) << c.Name;
+        }
+    }
 }
 
 TEST_F(PictureFiles, BitmapReplacesAnotherKindWithAnEmptyBitmap)
