@@ -18,7 +18,14 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-e2e_fail() { echo "FAIL: $*" >&2; exit 1; }
+# Fails the test; says so when the program has ended, with the end of its output.
+e2e_fail() {
+  if [ -n "${E2E_APP_PID:-}" ] && ! kill -0 "$E2E_APP_PID" 2>/dev/null; then
+    set -- "$* (the program has ended: $(tail -n 3 "$E2E_TMP/app.log"))"
+  fi
+  echo "FAIL: $*" >&2
+  exit 1
+}
 
 # Starts this test's own X server and waits until it takes clients. Xvfb chooses a free display
 # number itself and writes it to the pipe once it listens (-displayfd), so tests that run at the
@@ -34,12 +41,14 @@ e2e_start_x() {
 }
 
 # Runs a check until it succeeds, for up to 30 seconds: a wait for what the check looks at,
-# never a pause of a guessed length. Fails (status 1) when time runs out.
+# never a pause of a guessed length. Fails (status 1) when time runs out, or at once when the
+# program has ended.
 #   e2e_wait COMMAND [ARG ...]
 e2e_wait() {
   local _
   for _ in $(seq 600); do
     "$@" && return 0
+    [ -z "${E2E_APP_PID:-}" ] || kill -0 "$E2E_APP_PID" 2>/dev/null || return 1
     sleep 0.05
   done
   return 1
@@ -79,12 +88,12 @@ e2e_start() {
 
 # Prints "width height" of a window.
 e2e_size() {
-  xdotool getwindowgeometry --shell "$1" | awk -F= '/^WIDTH/{w=$2} /^HEIGHT/{h=$2} END{print w, h}'
+  xdotool getwindowgeometry --shell "$1" 2>/dev/null | awk -F= '/^WIDTH/{w=$2} /^HEIGHT/{h=$2} END{print w, h}'
 }
 
 # Prints "x y" of a window's top-left corner on the screen.
 e2e_position() {
-  xdotool getwindowgeometry --shell "$1" | awk -F= '/^X/{x=$2} /^Y/{y=$2} END{print x, y}'
+  xdotool getwindowgeometry --shell "$1" 2>/dev/null | awk -F= '/^X/{x=$2} /^Y/{y=$2} END{print x, y}'
 }
 
 # Prints the colour of a screen pixel as "r,g,b".

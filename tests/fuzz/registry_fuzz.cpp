@@ -1,5 +1,6 @@
 // Fuzz target: the settings file's text parser. A file that parses must be written back byte
-// for byte, and a value set in it must read back after the written text is parsed again.
+// for byte (an empty one reads as a new document), and a value set in it must read back after
+// the written text is parsed again.
 #include "RegistryText.h"
 
 #include <cstdlib>
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::optional<RegDocument> doc = ParseRegistryText(text);
     if (!doc)
         return 0;
-    Require(FormatRegistryText(*doc) == text);
+    Require(text.empty() || FormatRegistryText(*doc) == text);
 
     const std::string key = "HKEY_CURRENT_USER\\Software\\Korvel\\Tintara";
     const RegValue dword{REG_DWORD, {1, 2, 3, 4}};

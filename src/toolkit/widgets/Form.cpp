@@ -245,6 +245,13 @@ void TForm::DropFiles(std::vector<std::string> names)
 void FormWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The minimum is advertised in the size hints, but another client can still make the
+    // window smaller when no window manager holds it: it goes back to its minimum at once, and
+    // the layout never sees the smaller size.
+    if (event->size().width() < minimumWidth() || event->size().height() < minimumHeight()) {
+        resize(event->size().expandedTo(minimumSize()));
+        return;
+    }
     RunGuarded([this] { form_.ClientResized(); });
 }
 

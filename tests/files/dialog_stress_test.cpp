@@ -1,0 +1,90 @@
+// Long dialog sessions on the real window: 300 open and save dialogs, each previewing several
+// pictures in its list before it is cancelled or confirmed. Nothing may crash, and Qt may not
+// once complain of an object used across threads. Meant for a real X server (the end-to-end
+// suite runs it under its own Xvfb); it runs on any platform.
+#include "PicturePreview.h"
+#include "open_fixture.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QListView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+std::vector<std::string> warnings;
+QtMessageHandler qtHandler = nullptr;
+
+void Collect(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        warnings.push_back(text.toStdString());
+    qtHandler(type, context, text);
+}
+
+class DialogStressTest : public OpenFixture {
+protected:
+    void SetUp() override
+    {
+        OpenFixture::SetUp();
+        TPictureDialog::ExecuteSeam = nullptr;  // the real dialogs
+        qtHandler = qInstallMessageHandler(Collect);
+        for (int i = 0; i < 6; ++i)
+            pictures.push_back(Write("picture" + std::to_string(i) + ".bmp", SolidBmp(40 + 10 * i, 30, 255, 0, 0)));
+        Form().OpenPictureDialog->InitialDir = TempDir().string();
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(qtHandler);
+        OpenFixture::TearDown();
+    }
+
+    // While the dialog is shown: selects each picture in its list in turn, which the preview
+    // pane follows, then confirms `confirm` or cancels.
+    void Answer(const std::optional<std::string>& confirm)
+    {
+        QTimer::singleShot(0, [this, confirm] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no file dialog shown";
+                return;
+            }
+            dialog->setDirectory(QString::fromStdString(TempDir().string()));
+            auto* pane = dynamic_cast<PicturePreview*>(dialog->findChild<QWidget*>(PicturePreview::Name));
+            for (const std::string& picture : pictures) {
+                dialog->selectFile(QString::fromStdString(picture));
+                QTest::qWait(1);
+            }
+            EXPECT_TRUE(pane && pane->Caption() != "(なし)");
+            if (confirm) {
+                dialog->selectFile(QString::fromStdString(*confirm));
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+        });
+    }
+
+    std::vector<std::string> pictures;
+};
+
+TEST_F(DialogStressTest, ThreeHundredDialogsWithPreviewsAndNoCrossThreadObjects)
+{
+    Open(pictures[0]);  // enables the save button
+    for (int cycle = 0; cycle < 300; ++cycle) {
+        const bool confirm = cycle % 4 >= 2;
+        if (cycle % 2 == 0) {
+            Answer(confirm ? std::optional(pictures[cycle % pictures.size()]) : std::nullopt);
+            Form().SpeedButtonOpen->Click();
+        } else {
+            Answer(confirm ? std::optional((TempDir() / "saved.bmp").string()) : std::nullopt);
+            Form().SpeedButtonSave->Click();
+        }
+        ASSERT_TRUE(messages.empty()) << "cycle " << cycle << ": " << messages.front();
+    }
+    EXPECT_TRUE(std::filesystem::exists(TempDir() / "saved.bmp"));
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+}
+
+}  // namespace
