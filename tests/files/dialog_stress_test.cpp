@@ -40,13 +40,13 @@ protected:
         OpenFixture::TearDown();
     }
 
-    // While the dialog is shown: selects each picture in its list in turn, which the preview
-    // pane follows, then confirms `confirm` or cancels.
+    // Once the dialog is shown: selects each picture in its list in turn, which the preview pane
+    // follows, then confirms `confirm` or cancels.
     void Answer(const std::optional<std::string>& confirm)
     {
         QTimer::singleShot(0, [this, confirm] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
+            QFileDialog* dialog = nullptr;
+            if (!QTest::qWaitFor([&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); })) {
                 ADD_FAILURE() << "no file dialog shown";
                 return;
             }
@@ -57,12 +57,9 @@ protected:
                 QTest::qWait(1);
             }
             EXPECT_TRUE(pane && pane->Caption() != "(なし)");
-            if (confirm) {
+            if (confirm)
                 dialog->selectFile(QString::fromStdString(*confirm));
-                QMetaObject::invokeMethod(dialog, "accept");
-            } else {
-                dialog->reject();
-            }
+            QMetaObject::invokeMethod(dialog, confirm ? "accept" : "reject");
         });
     }
 
@@ -71,7 +68,8 @@ protected:
 
 TEST_F(DialogStressTest, ThreeHundredDialogsWithPreviewsAndNoCrossThreadObjects)
 {
-    Open(pictures[0]);  // enables the save button
+    Answer(pictures[0]);  // opening a picture enables the save button
+    Form().SpeedButtonOpen->Click();
     for (int cycle = 0; cycle < 300; ++cycle) {
         const bool confirm = cycle % 4 >= 2;
         if (cycle % 2 == 0) {

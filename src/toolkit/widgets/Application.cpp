@@ -9,6 +9,10 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 TApplication applicationObject;
@@ -77,6 +81,12 @@ void TApplication::Initialize(int& argc, char* argv[])
     IdentifyToDesktop();
     RegisterFontSubstitutes();
     UseJapaneseQtTexts();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && screen->depth() <= 8) {
+        std::fprintf(stderr, "Tintara: %d ビット/ピクセルの画面には表示できません。16 ビット以上の画面で起動してください。\n",
+                     screen->depth());
+        std::exit(1);
+    }
 }
 
 void TApplication::AdoptForm(TForm* form)

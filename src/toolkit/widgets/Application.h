@@ -19,7 +19,9 @@ public:
 
     // Starts the window system: the Qt application, the font substitutes, Qt's Japanese texts.
     // Qt takes the options it knows from the command line (-display, -platform, …); the rest is
-    // kept for ParamCount and ParamStr. argc and argv must outlive the application.
+    // kept for ParamCount and ParamStr. argc and argv must outlive the application. Qt draws only
+    // on true-colour screens: on a screen of 8 bits per pixel or fewer nothing would be painted,
+    // so the program says so on standard error and ends with status 1.
     void Initialize(int& argc, char* argv[]);
     // The same with a command line of the program's name alone (tests and benchmarks).
     void Initialize();
