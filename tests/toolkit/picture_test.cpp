@@ -151,7 +151,7 @@ TEST_F(PictureFiles, AFailedReadKeepsThePreviousGraphic)
 // open of a FIFO without a writer) fails the test and is then set free by a writer.
 std::string LoadMessage(TPicture& picture, const std::string& path)
 {
-    auto load = std::async(std::launch::async, [&] { return MessageOf<Exception>([&] { picture.LoadFromFile(path); }); });
+    auto load = std::async(std::launch::async, [&] { return MessageOf<Exception>([&] { picture.LoadFromFile(path, 24); }); });
     if (load.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
         ADD_FAILURE() << path << " kept the reader waiting";
         close(open(path.c_str(), O_RDWR));
@@ -162,7 +162,7 @@ std::string LoadMessage(TPicture& picture, const std::string& path)
 TEST_F(PictureFiles, WhatIsNoRegularFileFailsAtOnceAndChangesNothing)
 {
     TPicture picture;
-    picture.LoadFromFile(Write("good.jpg", Data("jpeg/odd17x13.jpg")));
+    picture.LoadFromFile(Write("good.jpg", Data("jpeg/odd17x13.jpg")), 24);
     TGraphic* const good = picture.Graphic();
 
     const std::string fifo = (dir_ / "fifo.bmp").string(), fifoJpeg = (dir_ / "fifo.jpg").string();
@@ -210,7 +210,7 @@ TEST_F(PictureFiles, HugeFilesAreJudgedByTheirHeaders)
         const std::string path = Write(c.Name, c.Head);
         ASSERT_EQ(truncate(path.c_str(), off_t{50} << 30), 0);
         TPicture picture;
-        EXPECT_EQ(MessageOf<Exception>([&] { picture.LoadFromFile(path); }), c.Message) << c.Name;
+        EXPECT_EQ(MessageOf<Exception>([&] { picture.LoadFromFile(path, 24); }), c.Message) << c.Name;
         if (c.Message == "(no error)") {
             EXPECT_EQ(picture.Graphic()->AsBitmap()->Width(), 17) << c.Name;
         }

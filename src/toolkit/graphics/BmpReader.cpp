@@ -239,18 +239,18 @@ BmpInfo ParseBmpInfo(Bytes bytes)
 
 uint64_t BmpBytesNeeded(Bytes head)
 {
-    if (head.size() < FileHeaderSize + InfoHeaderSize || head[0] != 'B' || head[1] != 'M')
+    if (head.size() < BmpFileHeaderSize + BmpInfoHeaderSize || head[0] != 'B' || head[1] != 'M')
         return head.size();
     const uint32_t pixelOffset = ReadU32(head, 10);
-    const uint32_t headerSize = ReadU32(head, FileHeaderSize);
-    const bool core = headerSize == CoreHeaderSize;
-    constexpr size_t h = FileHeaderSize;
+    const uint32_t headerSize = ReadU32(head, BmpFileHeaderSize);
+    const bool core = headerSize == BmpCoreHeaderSize;
+    constexpr size_t h = BmpFileHeaderSize;
     const int64_t width = core ? ReadU16(head, h + 4) : ReadI32(head, h + 4);
     const int64_t height = core ? ReadU16(head, h + 6) : ReadI32(head, h + 8);
     const uint32_t bits = ReadU16(head, core ? h + 10 : h + 14);
     const uint32_t compression = core ? 0 : ReadU32(head, h + 16);
-    const uint64_t entries = core ? MaxPaletteEntries : std::max<uint64_t>(ReadU32(head, h + 32), MaxPaletteEntries);
-    const uint64_t tableEnd = FileHeaderSize + uint64_t{headerSize} + MaskBytes + entries * 4;
+    const uint64_t entries = core ? BmpMaxPaletteEntries : std::max<uint64_t>(ReadU32(head, h + 32), BmpMaxPaletteEntries);
+    const uint64_t tableEnd = BmpFileHeaderSize + uint64_t{headerSize} + BmpMaskBytes + entries * 4;
     return std::max<uint64_t>(tableEnd, pixelOffset) +
            PixelDataBound(width, height < 0 ? -height : height, bits, IsRle({.compression = compression}));
 }
