@@ -250,7 +250,7 @@ std::vector<uint8_t> InputFile::ReadHead(uint64_t count) const
     try {
         bytes.reserve(size_t(std::min(count, size_)));
     } catch (const std::bad_alloc&) {
-        throw EOSError(Format(Msg::OSError, {"8", Msg::NotEnoughMemoryText}));
+        RaiseNotEnoughMemory();
     }
     AdviseHugePages(bytes.data(), bytes.capacity());
     bytes.resize(bytes.capacity());

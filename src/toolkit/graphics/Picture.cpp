@@ -49,7 +49,7 @@ std::vector<uint8_t> ReadPictureBytes(const std::string& path, PictureKind kind)
     if (needed <= bytes.size())
         return bytes;
     if (needed > uint64_t(TBitmap::MaxPixelBytes))
-        throw EOSError(Format(Msg::OSError, {"8", Msg::NotEnoughMemoryText}));
+        RaiseNotEnoughMemory();
     return file.ReadHead(needed);
 }
 
