@@ -9,22 +9,22 @@ source "$(dirname "$0")/lib.sh"
 type_into_edit() {
   local left=$1 text=$2
   xdotool mousemove $((X + left + 28)) $((Y + client_height - 43 + 10)) click 1
-  sleep 0.2
   xdotool key ctrl+a
   xdotool type -- "$text"
   xdotool key Return
-  sleep 0.3
 }
 
 # Clicks a tool button (client left `left`, top 8, 24 x 24) and answers the file dialog it
-# opens with a full path.
+# opens (titled `title`) with a full path.
 answer_dialog() {
-  xdotool mousemove $((X + $1 + 12)) $((Y + 20)) click 1
-  sleep 1.5
+  local left=$1 title=$2 answer=$3 dialog
+  xdotool mousemove $((X + left + 12)) $((Y + 20)) click 1
+  dialog=$(e2e_wait_window "$title")
+  e2e_wait_focus "$dialog"
   xdotool key ctrl+a
-  xdotool type -- "$2"
+  xdotool type -- "$answer"
   xdotool key Return
-  sleep 1
+  e2e_wait_gone "$title"
 }
 
 e2e_bmp "$E2E_TMP/white.bmp" 50 50 '\377\377\377'
@@ -38,17 +38,15 @@ CX=$((X + 400 + 92)) CY=$((Y + 40 + 143))
 
 type_into_edit 128 -22
 type_into_edit 312 16
-answer_dialog 400 "$E2E_TMP/white.bmp"
-[ "$(e2e_pixel "$CX" "$CY")" = "255,255,255" ] || e2e_fail "white picture not shown: $(e2e_pixel "$CX" "$CY")"
+answer_dialog 400 "開く" "$E2E_TMP/white.bmp"
+e2e_wait_pixel "$CX" "$CY" 255,255,255
 
 xdotool mousemove $((X + 456 + 12)) $((Y + 20)) click 1
-sleep 0.5
-[ "$(e2e_pixel "$CX" "$CY")" = "255,250,215" ] || e2e_fail "not converted: $(e2e_pixel "$CX" "$CY")"
+e2e_wait_pixel "$CX" "$CY" 255,250,215
 e2e_screenshot "${E2E_SHOT:-$E2E_TMP/convert_save.png}"
 
-answer_dialog 424 "$E2E_TMP/result"
-[ -f "$E2E_TMP/result" ] || e2e_fail "no file 'result': $(ls "$E2E_TMP")"
-[ "$(stat -c %s "$E2E_TMP/result")" = 7654 ] || e2e_fail "result has $(stat -c %s "$E2E_TMP/result") bytes"
+answer_dialog 424 "名前を付けて保存" "$E2E_TMP/result"
+e2e_wait_file "$E2E_TMP/result" 7654
 # "BM", then the first pixel of the bottom row after the 54 header bytes: blue, green, red.
 [ "$(head -c 2 "$E2E_TMP/result")" = BM ] || e2e_fail "result is no bitmap file"
 [ "$(od -An -tu1 -j54 -N3 "$E2E_TMP/result" | tr -s ' ')" = " 215 250 255" ] || e2e_fail "result pixel $(od -An -tu1 -j54 -N3 "$E2E_TMP/result")"

@@ -1,7 +1,8 @@
 // A drag source for the end-to-end tests, as a file manager is one: a small window at a given
 // place that, when pressed, drags the given files as a list of file URLs (text/uri-list)
-// through the desktop's drag-and-drop protocol. Prints the action the target accepted and
-// exits a little later: the target asks for the data only after the release.
+// through the desktop's drag-and-drop protocol. Prints "started" when the drag begins, "over a
+// target" once a window would take the files, then the action the target accepted, and exits a
+// little later: the target asks for the data only after the release.
 //   e2e_drag_source X Y FILE...
 #include <QApplication>
 #include <QDrag>
@@ -13,6 +14,12 @@
 #include <cstdio>
 
 namespace {
+void Say(const char* what)
+{
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
 class Source : public QWidget {
 public:
     explicit Source(QList<QUrl> urls) : urls_(std::move(urls)) {}
@@ -24,9 +31,12 @@ protected:
         auto* mime = new QMimeData;
         mime->setUrls(urls_);
         drag->setMimeData(mime);
+        QObject::connect(drag, &QDrag::actionChanged, [](Qt::DropAction action) {
+            if (action == Qt::CopyAction) Say("over a target");
+        });
+        Say("started");
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
-        std::printf("%s\n", action == Qt::CopyAction ? "copied" : "refused");
-        std::fflush(stdout);
+        Say(action == Qt::CopyAction ? "copied" : "refused");
         QTimer::singleShot(3000, qApp, &QApplication::quit);
     }
 

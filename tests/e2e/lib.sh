@@ -67,6 +67,14 @@ e2e_wait_window() {
 e2e_wait_gone() { e2e_wait e2e_no_window "$1" || e2e_fail "the window '$1' stayed open"; }
 e2e_no_window() { ! e2e_window "$1" >/dev/null; }
 
+# Waits until the window has the keyboard focus (keys go there from then on).
+e2e_wait_focus() { e2e_wait e2e_has_focus "$1" || e2e_fail "window $1 never got the focus"; }
+e2e_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# Waits until a file exists with the given size in bytes.
+e2e_wait_file() { e2e_wait e2e_file_has "$1" "$2" || e2e_fail "no file $1 of $2 bytes: $(ls -l "$1" 2>&1)"; }
+e2e_file_has() { [ -f "$1" ] && [ "$(stat -c %s "$1")" = "$2" ]; }
+
 # Waits until the screen pixel X Y has the colour "r,g,b".
 e2e_wait_pixel() {
   e2e_wait e2e_pixel_is "$1" "$2" "$3" || e2e_fail "pixel $1,$2 is $(e2e_pixel "$1" "$2"), not $3"

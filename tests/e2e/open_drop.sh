@@ -12,17 +12,15 @@ drop() {
   local source_pid=$!
   e2e_wait_window drag-source >/dev/null
   xdotool mousemove 1130 90 mousedown 1
-  sleep 0.3
+  e2e_wait grep -q started "$E2E_TMP/drag.log" || e2e_fail "the drag did not start"
   local i
   for i in $(seq 1 10); do
     xdotool mousemove $((1130 + (x - 1130) * i / 10)) $((90 + (y - 90) * i / 10))
-    sleep 0.05
   done
-  sleep 0.3
+  e2e_wait grep -q "over a target" "$E2E_TMP/drag.log" || e2e_fail "the window never took the drag"
   xdotool mouseup 1
   wait "$source_pid" || e2e_fail "drag source failed: $(cat "$E2E_TMP/drag.log")"
   grep -q copied "$E2E_TMP/drag.log" || e2e_fail "the window refused the drag: $(cat "$E2E_TMP/drag.log")"
-  sleep 0.5
 }
 
 mkdir -p "$E2E_TMP/pictures/folder"
@@ -35,10 +33,9 @@ read -r X Y < <(e2e_position "$E2E_WINDOW")
 # The picture panel's client rectangle is 400,40 184x288; a square picture is fitted to
 # 182x182 at 1,52 inside it, so the panel's centre shows the picture.
 CX=$((X + 400 + 92)) CY=$((Y + 40 + 143))
-before=$(e2e_pixel "$CX" "$CY")
 
 drop "$CX" "$CY" "$E2E_TMP/pictures/red.bmp" "$E2E_TMP/pictures/wide.bmp"
-[ "$(e2e_pixel "$CX" "$CY")" = "255,0,0" ] || e2e_fail "red picture not shown (was $before, now $(e2e_pixel "$CX" "$CY"))"
+e2e_wait_pixel "$CX" "$CY" 255,0,0
 # The top of the panel, above the fitted square, is not the picture.
 [ "$(e2e_pixel "$CX" $((Y + 40 + 20)))" != "255,0,0" ] || e2e_fail "picture not fitted"
 
@@ -46,7 +43,7 @@ drop "$CX" "$CY" "$E2E_TMP/pictures/folder" "$E2E_TMP/pictures/wide.bmp"
 [ "$(e2e_pixel "$CX" "$CY")" = "255,0,0" ] || e2e_fail "a dropped folder changed the preview"
 
 drop "$CX" "$CY" "$E2E_TMP/pictures/blue.bmp"
-[ "$(e2e_pixel "$CX" "$CY")" = "0,0,255" ] || e2e_fail "second picture not shown: $(e2e_pixel "$CX" "$CY")"
+e2e_wait_pixel "$CX" "$CY" 0,0,255
 
 e2e_screenshot "${E2E_SHOT:-$E2E_TMP/open_drop.png}"
 e2e_pass

@@ -30,15 +30,13 @@ request_close() {
   "$E2E_TMP/close-window" "$E2E_WINDOW" || e2e_fail "could not send the close request"
 }
 
+program_ended() { ! kill -0 "$E2E_APP_PID" 2>/dev/null; }
+
 # Closes the window and waits for the program to end; keeps its exit status.
 exit_statuses=()
 close_program() {
   request_close
-  for _ in $(seq 100); do
-    kill -0 "$E2E_APP_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$E2E_APP_PID" 2>/dev/null && e2e_fail "the window did not close"
+  e2e_wait program_ended || e2e_fail "the window did not close"
   local status=0
   wait "$E2E_APP_PID" || status=$?
   E2E_APP_PID=

@@ -11,26 +11,19 @@ source "$(dirname "$0")/settings_close.sh"
 program=$1
 store="$XDG_CONFIG_HOME/Korvel/Tintara.reg"
 
-# Waits for the error box: a visible window titled "Tintara" other than the main window.
+# The error box: a visible window titled "Tintara" other than the main window.
+error_box() { xdotool search --onlyvisible --name '^Tintara$' 2>/dev/null | grep -vx "${E2E_WINDOW:-}" | head -n 1 | grep .; }
 wait_error_box() {
-  local id
-  for _ in $(seq 50); do
-    id=$(xdotool search --onlyvisible --name '^Tintara$' 2>/dev/null | grep -vx "${E2E_WINDOW:-}" | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  e2e_fail "no error box"
+  e2e_wait error_box >/dev/null || e2e_fail "no error box"
+  error_box
 }
 
-# Presses the box's OK button with Enter (the box has the focus) and waits until it is gone.
+# Presses the box's OK button with Enter once the box has the focus, and waits until it is gone.
+box_gone() { ! xdotool search --onlyvisible --name '^Tintara$' | grep -qx "$1"; }
 dismiss_error_box() {
-  sleep 0.3
+  e2e_wait_focus "$1"
   xdotool key Return
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^Tintara$' | grep -qx "$1" || return 0
-    sleep 0.1
-  done
-  e2e_fail "the error box did not close"
+  e2e_wait box_gone "$1" || e2e_fail "the error box did not close"
 }
 
 expect_place_and_size() {

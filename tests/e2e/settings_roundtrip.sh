@@ -9,12 +9,10 @@ program=$1
 store="$XDG_CONFIG_HOME/Korvel/Tintara.reg"
 
 # Waits until the window has the given place and size (X applies them asynchronously).
+geometry_is() { [ "$(e2e_position "$E2E_WINDOW") $(e2e_size "$E2E_WINDOW")" = "$1" ]; }
 wait_geometry() {
-  for _ in $(seq 50); do
-    [ "$(e2e_position "$E2E_WINDOW") $(e2e_size "$E2E_WINDOW")" = "$1" ] && return 0
-    sleep 0.1
-  done
-  e2e_fail "window at '$(e2e_position "$E2E_WINDOW") $(e2e_size "$E2E_WINDOW")', expected '$1'"
+  e2e_wait geometry_is "$1" ||
+    e2e_fail "window at '$(e2e_position "$E2E_WINDOW") $(e2e_size "$E2E_WINDOW")', expected '$1'"
 }
 
 # Types a number into an edit box of the bottom row (client left `left`) and applies it.
@@ -23,11 +21,9 @@ type_into_edit() {
   read -r x y < <(e2e_position "$E2E_WINDOW")
   # The edit boxes' tops are 43 pixels above the client area's bottom; they are 20 high.
   xdotool mousemove $((x + left + 28)) $((y + client_height - 43 + 10)) click 1
-  sleep 0.2
   xdotool key ctrl+a
   xdotool type -- "$text"
   xdotool key Return
-  sleep 0.3
 }
 
 # The colour plane with its markers and both scroll bars, and a pixel of the background.
@@ -50,8 +46,8 @@ xdotool windowsize "$E2E_WINDOW" "$client_width" "$client_height"
 wait_geometry "100 80 $client_width $client_height"
 type_into_edit 128 -22
 type_into_edit 312 16
+e2e_wait_pixel $((100 + 395)) $((80 + 200)) 214,188,153
 before=$(record_tint "$E2E_TMP/before.png")
-[ "$before" = "214,188,153" ] || e2e_fail "the tint (-22, 16) was not applied: background $before"
 close_program
 
 # Outer size = client size + 8 x 27; the tint stored as value + 128.
@@ -62,7 +58,7 @@ done
 
 e2e_start "$program"
 wait_geometry "100 80 $client_width $client_height"
-sleep 0.5
+e2e_wait_pixel $((100 + 395)) $((80 + 200)) "$before"
 after=$(record_tint "$E2E_TMP/after.png")
 [ "$after" = "$before" ] || e2e_fail "background $after after the restart, $before before"
 differing=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)

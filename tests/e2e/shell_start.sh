@@ -14,7 +14,7 @@ shot() {
 e2e_start "$1"
 [ "$(e2e_size "$E2E_WINDOW")" = "592 379" ] || e2e_fail "client size $(e2e_size "$E2E_WINDOW"), not 592 379"
 [[ "$(xprop -id "$E2E_WINDOW" _NET_WM_ICON)" == *"Icon (32 x 32)"* ]] || e2e_fail "the main window has no 32 x 32 icon"
-sleep 0.5
+e2e_wait_painted "$E2E_WINDOW"
 shot shell_main.png
 
 read -r x y < <(e2e_position "$E2E_WINDOW")
@@ -25,21 +25,18 @@ hints=$(xprop -id "$about" WM_NORMAL_HINTS)
 [[ "$hints" == *"minimum size: 435 by 88"* && "$hints" == *"maximum size: 435 by 88"* ]] ||
   e2e_fail "the about box offers other sizes: $hints"
 [ "$(e2e_position "$about")" = "418 454" ] || e2e_fail "about box at $(e2e_position "$about"), not centred"
-sleep 0.5
+e2e_wait_painted "$about"
 shot shell_about.png
 
 # Keys go to the window under the pointer (no window manager): point at the box's texts.
 read -r ax ay < <(e2e_position "$about")
 xdotool mousemove $((ax + 100)) $((ay + 60))
 xdotool key Escape
+# Nothing shows that the key was handled and ignored: a pause is the only way to look.
 sleep 0.5
-xdotool search --onlyvisible --name "^バージョン情報\$" >/dev/null || e2e_fail "Esc closed the about box"
+e2e_window "バージョン情報" >/dev/null || e2e_fail "Esc closed the about box"
 xdotool key Return
-for _ in $(seq 50); do
-  xdotool search --onlyvisible --name "^バージョン情報\$" >/dev/null || break
-  sleep 0.1
-done
-xdotool search --onlyvisible --name "^バージョン情報\$" >/dev/null && e2e_fail "Enter left the about box open"
+e2e_wait_gone "バージョン情報"
 kill -0 "$E2E_APP_PID" || e2e_fail "the program ended"
 shot shell_after_about.png
 e2e_pass

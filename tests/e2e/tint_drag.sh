@@ -9,29 +9,24 @@ left=$((wx + 8)) top=$((wy + 8))          # the plane's top-left pixel on the sc
 right=$((left + 359)) bottom=$((top + 301))
 
 pointer() { xdotool getmouselocation --shell | awk -F= '/^X/{x=$2} /^Y/{y=$2} END{print x, y}'; }
-settle() { sleep 0.3; }
+# Moves the pointer toward X Y and checks that it ends at HX HY (held there or free to go).
+lands_at() { xdotool mousemove "$1" "$2"; [ "$(pointer)" = "$3 $4" ]; }
 
-xdotool mousemove $((left + 180)) $((top + 150)); settle
-xdotool mousedown 1; settle
+xdotool mousemove $((left + 180)) $((top + 150)) mousedown 1
 
-# Out past the bottom-right corner, then past the top-left: the pointer stops at the plane's
-# last and first pixels.
-xdotool mousemove $((right + 200)) $((bottom + 200)); settle
-read -r px py < <(pointer)
-[ "$px $py" = "$right $bottom" ] || e2e_fail "pointer at $px,$py, expected the plane's corner $right,$bottom"
-xdotool mousemove 0 0; settle
-read -r px py < <(pointer)
-[ "$px $py" = "$left $top" ] || e2e_fail "pointer at $px,$py, expected the plane's corner $left,$top"
+# Out past the bottom-right corner, then past the top-left: once the program holds the pointer,
+# it stops at the plane's last and first pixels.
+e2e_wait lands_at $((right + 200)) $((bottom + 200)) "$right" "$bottom" ||
+  e2e_fail "pointer at $(pointer), expected the plane's corner $right,$bottom"
+lands_at 0 0 "$left" "$top" || e2e_fail "pointer at $(pointer), expected the plane's corner $left,$top"
 
 # Tint (-128, 127): the window shows its colour and the markers point at the plane's corner.
-[ "$(e2e_pixel $((wx + 2)) $((wy + 2)))" = "255,145,0" ] || e2e_fail "window colour $(e2e_pixel $((wx + 2)) $((wy + 2)))"
-[ "$(e2e_pixel $((wx + 16)) $((wy + 8)))" = "255,0,0" ] || e2e_fail "right marker not on the top row"
-[ "$(e2e_pixel $((wx + 8)) $((wy + 16)))" = "255,0,0" ] || e2e_fail "lower marker not on the left column"
+e2e_wait_pixel $((wx + 2)) $((wy + 2)) 255,145,0
+e2e_wait_pixel $((wx + 16)) $((wy + 8)) 255,0,0
+e2e_wait_pixel $((wx + 8)) $((wy + 16)) 255,0,0
 e2e_screenshot "$E2E_TMP/dragging.png"
 [ -n "${E2E_KEEP:-}" ] && cp "$E2E_TMP/dragging.png" "$E2E_KEEP"
 
-xdotool mouseup 1; settle
-xdotool mousemove 1200 1000; settle
-read -r px py < <(pointer)
-[ "$px $py" = "1200 1000" ] || e2e_fail "pointer still held at $px,$py after the release"
+xdotool mouseup 1
+e2e_wait lands_at 1200 1000 1200 1000 || e2e_fail "pointer still held at $(pointer) after the release"
 e2e_pass

@@ -31,7 +31,7 @@ protected:
         TPictureDialog::ExecuteSeam = nullptr;  // the real dialogs
         qtHandler = qInstallMessageHandler(Collect);
         for (int i = 0; i < 6; ++i)
-            pictures.push_back(Write("picture" + std::to_string(i) + ".bmp", SolidBmp(40 + 10 * i, 30, 255, 0, 0)));
+            pictures.push_back(Write("picture" + std::to_string(i) + ".bmp", SolidBmp(Width(i), 30, 255, 0, 0)));
         Form().OpenPictureDialog->InitialDir = TempDir().string();
     }
     void TearDown() override
@@ -52,16 +52,34 @@ protected:
             }
             dialog->setDirectory(QString::fromStdString(TempDir().string()));
             auto* pane = dynamic_cast<PicturePreview*>(dialog->findChild<QWidget*>(PicturePreview::Name));
-            for (const std::string& picture : pictures) {
-                dialog->selectFile(QString::fromStdString(picture));
-                QTest::qWait(1);
+            EXPECT_NE(pane, nullptr);
+            // The list fills in the background; each picture is selected once it is listed.
+            for (size_t i = 0; pane && i < pictures.size(); ++i) {
+                const QString caption = QString("%1 x 30").arg(Width(i));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return Click(*dialog, pictures[i]) && pane->Caption() == caption; }))
+                    << pictures[i] << " shown as " << pane->Caption().toStdString();
             }
-            EXPECT_TRUE(pane && pane->Caption() != "(なし)");
             if (confirm)
                 dialog->selectFile(QString::fromStdString(*confirm));
             QMetaObject::invokeMethod(dialog, confirm ? "accept" : "reject");
         });
     }
+
+    // Makes the file the current one in the dialog's list, as a click on it does; false while it
+    // is not listed yet.
+    static bool Click(QFileDialog& dialog, const std::string& path)
+    {
+        auto* list = dialog.findChild<QListView*>("listView");
+        const QModelIndex first = list->model()->index(0, 0, list->rootIndex());
+        const QString name = QString::fromStdString(std::filesystem::path(path).filename().string());
+        const QModelIndexList found = first.isValid() ? list->model()->match(first, Qt::DisplayRole, name, 1, Qt::MatchExactly) : QModelIndexList();
+        if (found.isEmpty())
+            return false;
+        list->setCurrentIndex(found.first());
+        return true;
+    }
+
+    static int Width(size_t picture) { return 40 + 10 * int(picture); }
 
     std::vector<std::string> pictures;
 };
