@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QListView>
 #include <QTest>
 #include <QTimer>
@@ -69,13 +70,11 @@ protected:
     // is not listed yet.
     static bool Click(QFileDialog& dialog, const std::string& path)
     {
-        auto* list = dialog.findChild<QListView*>("listView");
-        const QModelIndex first = list->model()->index(0, 0, list->rootIndex());
-        const QString name = QString::fromStdString(std::filesystem::path(path).filename().string());
-        const QModelIndexList found = first.isValid() ? list->model()->match(first, Qt::DisplayRole, name, 1, Qt::MatchExactly) : QModelIndexList();
-        if (found.isEmpty())
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        const QModelIndex index = model->index(QString::fromStdString(path));
+        if (!index.isValid())
             return false;
-        list->setCurrentIndex(found.first());
+        dialog.findChild<QListView*>("listView")->setCurrentIndex(index);
         return true;
     }
 
