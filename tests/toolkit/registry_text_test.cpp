@@ -193,4 +193,17 @@ TEST(RegistryText, AddedKeyFollowsABlankLine)
               "\n[HKEY_CURRENT_USER\\Software\\Korvel\\Tintara]\n\"Width\"=dword:00000258\n\n");
 }
 
+TEST(RegistryText, ALastLineCutAfterItsCarriageReturnStaysReadable)
+{
+    auto doc = ParseRegistryText("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Korvel\\Tintara]\r\n\"Cr\"=dword:00000090\r");
+    ASSERT_TRUE(doc);
+    SetValue(*doc, kKey, "Cb", {REG_DWORD, {0x6a, 0, 0, 0}});
+    const std::string text = FormatRegistryText(*doc);
+    EXPECT_EQ(text, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Korvel\\Tintara]\r\n\"Cr\"=dword:00000090\r\n"
+                    "\"Cb\"=dword:0000006a\r\n");
+    auto again = ParseRegistryText(text);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(FindValue(*again, kKey, "Cr")->data[0], 0x90);
+}
+
 }  // namespace

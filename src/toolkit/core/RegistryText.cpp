@@ -324,8 +324,10 @@ std::string FormatRegistryText(const RegDocument& doc)
 {
     std::string out;
     for (const auto& line : doc.lines) {
+        // A last line without its line end gained a successor; one cut after its CR only needs
+        // the LF (another CR would stay in the line and spoil its value).
         if (!out.empty() && out.back() != '\n')
-            out += doc.newline;  // a last line without its line end gained a successor
+            out += out.back() == '\r' ? "\n" : doc.newline;
         out += line.text.empty() ? FormatLine(line, doc.newline) + doc.newline : line.text;
     }
     return out;
