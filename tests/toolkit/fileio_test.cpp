@@ -35,6 +35,17 @@ protected:
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     fs::path Small() const { return dir_ / "small"; }
+    // Mounts a 64 KiB tmpfs at Small(); returns why it cannot, empty once mounted.
+    std::string MountSmall()
+    {
+        if (geteuid() != 0)
+            return "needs root to mount a small tmpfs";
+        fs::create_directory(Small());
+        if (mount("tmpfs", Small().c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0)
+            return "cannot mount a tmpfs here";
+        mounted_ = true;
+        return {};
+    }
 
     static void Put(const std::string& path, const std::string& text)
     {
@@ -121,12 +132,8 @@ TEST_F(FileIO, FilesThatCannotBeCreatedAreLeftUntouched)
 
 TEST_F(FileIO, AFullDiskKeepsTheOldFileAndLeavesNoTemporary)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount a small tmpfs";
-    fs::create_directory(Small());
-    if (mount("tmpfs", Small().c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here";
-    mounted_ = true;
+    if (const std::string why = MountSmall(); !why.empty())
+        GTEST_SKIP() << why;
     const std::string path = (Small() / "out.bmp").string();
     WriteFileAtomically(path, Bytes(std::string(1000, 'o')));
     ExpectFailure<EWriteError>([&] { WriteFileAtomically(path, Bytes(std::string(256 * 1024, 'n'))); },
@@ -286,12 +293,8 @@ TEST_F(SaveInPlace, RenamesOnlyWhereThatIsHarmless)
 // old content stays under both names, at its old size.
 TEST_F(SaveInPlace, AFullDiskKeepsTheOldFileUnderEveryName)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount a small tmpfs";
-    fs::create_directory(Small());
-    if (mount("tmpfs", Small().c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here";
-    mounted_ = true;
+    if (const std::string why = MountSmall(); !why.empty())
+        GTEST_SKIP() << why;
     const std::string path = (Small() / "out.bmp").string(), other = (Small() / "other.bmp").string();
     Put(path, std::string(1000, 'o'));
     Own(path);
