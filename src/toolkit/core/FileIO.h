@@ -17,7 +17,8 @@ public:
 
     uint64_t Size() const { return size_; }
     // The first `count` bytes, fewer when the file is shorter (or shrinks while it is read).
-    // Raises EReadError when reading fails.
+    // Raises EReadError when reading fails, and the not-enough-memory error when so many bytes
+    // cannot be held.
     std::vector<uint8_t> ReadHead(uint64_t count) const;
 
 private:
