@@ -4,13 +4,7 @@
 #   rle_screen16.sh /path/to/tintara
 source "$(dirname "$0")/lib.sh"
 
-# An X server of 16 bits per pixel, on the display number it picks itself.
-: >"$E2E_TMP/display"
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x16 -nolisten tcp 3>"$E2E_TMP/display" >/dev/null 2>&1 &
-E2E_X_PID=$!
-for _ in $(seq 100); do [ -s "$E2E_TMP/display" ] && break; sleep 0.1; done
-[ -s "$E2E_TMP/display" ] || e2e_fail "no X server could be started"
-export DISPLAY=":$(head -n 1 "$E2E_TMP/display")"
+e2e_start_x 1280x1024x16
 
 # A 40 x 20 RLE8 file: the bottom 10 rows red (index 1), the top 10 blue (index 0).
 le32() { printf "\\$(printf %03o $(($1 & 255)))\\$(printf %03o $(($1 >> 8 & 255)))\\$(printf %03o $(($1 >> 16 & 255)))\\$(printf %03o $(($1 >> 24 & 255)))"; }
