@@ -63,6 +63,21 @@ bool WriteAll(int fd, FilePieces pieces)
     return true;
 }
 
+// Writes the bytes at the offset, going on after short writes and interruptions.
+bool WriteAllAt(int fd, uint64_t offset, std::span<const uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = pwrite(fd, bytes.data(), bytes.size(), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes = bytes.subspan(size_t(n));
+        offset += uint64_t(n);
+    }
+    return true;
+}
+
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -127,6 +142,68 @@ void SyncFolder(const std::string& folder)
         fsync(fd.Get());
 }
 
+// A file being replaced: the target's checks, then a temporary file beside it that either
+// replaces the target, complete, or is removed. The old file is untouched until Commit.
+class Replacement {
+public:
+    explicit Replacement(const std::string& path)
+        : cannotCreate_(Format(Msg::FCreateError, {path})), target_(Checked(path)),
+          folder_(FolderOf(target_)), temporary_(folder_)
+    {
+        if (!temporary_.Opened())
+            throw cannotCreate_;
+        if (exists_)
+            DropCachedPages(target_);
+    }
+
+    int Fd() const { return temporary_.Fd(); }
+
+    // Flushes the temporary file, gives it the old file's permissions (or the usual ones for a
+    // new file) and renames it over the target.
+    void Commit()
+    {
+        if (fsync(temporary_.Fd()) != 0)
+            throw EWriteError(Msg::WriteError);
+        if (exists_) {
+            fchmod(temporary_.Fd(), old_.st_mode & 07777);
+            (void)!fchown(temporary_.Fd(), old_.st_uid, old_.st_gid);  // only the superuser can give it away
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            fchmod(temporary_.Fd(), 0666 & ~mask);
+        }
+        if (!temporary_.Close())
+            throw EWriteError(Msg::WriteError);
+        if (!temporary_.RenameTo(target_))
+            throw cannotCreate_;
+        SyncFolder(folder_);
+    }
+
+private:
+    // The file the name stands for, refused when it cannot be replaced. An existing file keeps
+    // its mode and owner; one without write permission is read-only for everyone here, the
+    // superuser included, and is left untouched.
+    std::string Checked(const std::string& path)
+    {
+        if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos)
+            throw cannotCreate_;
+        std::string target = ResolvedTarget(path);
+        exists_ = stat(target.c_str(), &old_) == 0;
+        if (!exists_ && errno != ENOENT)
+            throw cannotCreate_;
+        if (exists_ && (!S_ISREG(old_.st_mode) || access(target.c_str(), W_OK) != 0 || (old_.st_mode & 0222) == 0))
+            throw cannotCreate_;
+        return target;
+    }
+
+    EFCreateError cannotCreate_;
+    struct stat old_ {};
+    bool exists_ = false;
+    std::string target_;
+    std::string folder_;
+    TemporaryFile temporary_;
+};
+
 }  // namespace
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path)
@@ -161,42 +238,28 @@ void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
 
 void StreamFileAtomically(const std::string& path, const std::function<void(const FileSink&)>& produce)
 {
-    const EFCreateError cannotCreate(Format(Msg::FCreateError, {path}));
-    if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos)
-        throw cannotCreate;
-    const std::string target = ResolvedTarget(path);
-    // An existing file keeps its mode and owner; one without write permission is read-only
-    // for everyone here, the superuser included, and is left untouched.
-    struct stat old;
-    const bool exists = stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        throw cannotCreate;
-    if (exists && (!S_ISREG(old.st_mode) || access(target.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0))
-        throw cannotCreate;
-    const std::string folder = FolderOf(target);
-    TemporaryFile temporary(folder);
-    if (!temporary.Opened())
-        throw cannotCreate;
-    if (exists)
-        DropCachedPages(target);
-
-    produce([&temporary](FilePieces pieces) {
-        if (!WriteAll(temporary.Fd(), pieces))
+    Replacement replacement(path);
+    produce([&replacement](FilePieces pieces) {
+        if (!WriteAll(replacement.Fd(), pieces))
             throw EWriteError(Msg::WriteError);
     });
-    if (fsync(temporary.Fd()) != 0)
+    replacement.Commit();
+}
+
+void FillFileAtomically(const std::string& path, uint64_t size,
+                        const std::function<void(const FileRegionWriter&)>& produce)
+{
+    Replacement replacement(path);
+    // Reserving the blocks first makes a full disk fail here rather than part way; a file
+    // system that cannot reserve them gets the size alone.
+    const int fd = replacement.Fd();
+    const int reserved = posix_fallocate(fd, 0, off_t(size));
+    const bool unsupported = reserved == EOPNOTSUPP || reserved == EINVAL;
+    if (reserved != 0 && (!unsupported || ftruncate(fd, off_t(size)) != 0))
         throw EWriteError(Msg::WriteError);
-    if (exists) {
-        fchmod(temporary.Fd(), old.st_mode & 07777);
-        (void)!fchown(temporary.Fd(), old.st_uid, old.st_gid);  // only the superuser can give it away
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(temporary.Fd(), 0666 & ~mask);
-    }
-    if (!temporary.Close())
-        throw EWriteError(Msg::WriteError);
-    if (!temporary.RenameTo(target))
-        throw cannotCreate;
-    SyncFolder(folder);
+    produce([fd](uint64_t offset, std::span<const uint8_t> bytes) {
+        if (!WriteAllAt(fd, offset, bytes))
+            throw EWriteError(Msg::WriteError);
+    });
+    replacement.Commit();
 }
