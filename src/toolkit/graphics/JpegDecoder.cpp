@@ -270,23 +270,33 @@ int ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header)
 }
 
 int DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const* rows,
-               JpegPalette& palette, const JpegDecodeOptions& options)
+               JpegPalette& palette, const JpegDecodeOptions& options, const JpegRowsReady& rowsReady)
 {
-    if (output == JpegOutput::Bgr24 && options.Parts != 1) {
+    if (output == JpegOutput::Bgr24 && options.Parts != 1 && !rowsReady) {
         JpegBandLayout layout;
         if (const int code = ReadBandLayout(data, layout))
             return code;
         const int parts = options.Parts > 0 ? options.Parts : ProcessorsAvailable();
         return DecodeJpegBands(data, rows, JpegBandStarts(layout, parts));
     }
-    return RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
+    bool stopped = false;
+    const int code = RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
         Configure(cinfo, output);
         jpeg_start_decompress(&cinfo);
-        ReadRows(cinfo, rows, cinfo.output_height);
+        // Straight into the caller's rows, a step at a time.
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const JDIMENSION step = std::min<JDIMENSION>(cinfo.output_height - cinfo.output_scanline, JpegRowsPerStep);
+            jpeg_read_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows + cinfo.output_scanline), step);
+            if (rowsReady && !rowsReady(int(cinfo.output_scanline))) {
+                stopped = true;
+                return;  // the decompressor is destroyed unfinished
+            }
+        }
         if (cinfo.quantize_colors)
             CopyPalette(cinfo, palette);
         jpeg_finish_decompress(&cinfo);
     });
+    return stopped ? JpegStopped : code;
 }
 
 std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts)
