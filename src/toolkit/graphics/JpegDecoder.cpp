@@ -1,44 +1,20 @@
 #include "JpegDecoder.h"
 
+#include "JpegErrorManager.h"
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
 #include <functional>
 #include <system_error>
 #include <thread>
 
-#include <jpeglib.h>
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
 
 namespace {
-
-// The library reports a fatal error through error_exit, which must not return: jump back
-// to the setjmp of the function that started the library call.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-void JumpOut(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-// Warnings (damaged or short data) are ignored: the decoder fills what is missing.
-void IgnoreMessage(j_common_ptr, int) {}
-
-jpeg_error_mgr* Install(ErrorManager& err)
-{
-    jpeg_error_mgr* pub = jpeg_std_error(&err.pub);
-    pub->error_exit = JumpOut;
-    pub->emit_message = IgnoreMessage;
-    return pub;
-}
 
 void Quantize(jpeg_decompress_struct& cinfo, boolean twoPass)
 {
@@ -91,8 +67,8 @@ int RunDecompressor(std::span<const uint8_t> data,
                     const std::function<void(jpeg_decompress_struct&)>& steps)
 {
     jpeg_decompress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = Install(err);
+    JpegErrorManager err;
+    cinfo.err = InstallJpegErrorManager(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return err.pub.msg_code;

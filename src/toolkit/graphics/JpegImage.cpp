@@ -6,11 +6,6 @@
 
 namespace {
 
-[[noreturn]] void RaiseJpegError(int code)
-{
-    throw EJPEG(Format(Msg::JpegError, {std::to_string(code)}));
-}
-
 JpegOutput OutputFor(int components, int screenBitsPerPixel)
 {
     if (components == 1)
@@ -32,6 +27,11 @@ std::vector<TRGBQuad> PaletteOf(const JpegPalette& palette)
 }
 
 }  // namespace
+
+void RaiseJpegError(int code)
+{
+    throw EJPEG(Format(Msg::JpegError, {std::to_string(code)}));
+}
 
 void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes, int screenBitsPerPixel)
 {

@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+// Raises EJPEG with the decoder's message: "JPEG error #" and the library's message code.
+[[noreturn]] void RaiseJpegError(int code);
+
 class TJPEGImage : public TGraphic {
 public:
     const char* ClassName() const override { return "TJPEGImage"; }
