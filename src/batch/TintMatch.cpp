@@ -53,14 +53,45 @@ std::vector<uint32_t> DistinctColours(const TBitmap& picture)
     return tooMany ? std::vector<uint32_t>() : colours;
 }
 
+// Whether a channel computed in double (within far less than 0.5 of the rule's exact value) can
+// truncate and clamp to the channel c: a cheap test that passes every true match.
+bool CanGive(double value, uint8_t c)
+{
+    if (c == 0)
+        return value < 1.5;
+    if (c == 255)
+        return value > 253.5;
+    return value > c - 0.5 && value < c + 1.5;
+}
+
+// The tints of the plane whose table holds the colour: the rule's channels narrowed down in
+// double arithmetic (red depends on Y and Cr alone), each survivor checked with the rule itself.
+std::vector<Tint> TintsGiving(uint32_t colour)
+{
+    const uint8_t red = colour & 0xFF, green = colour >> 8 & 0xFF, blue = colour >> 16 & 0xFF;
+    std::vector<Tint> tints;
+    for (int cr = kCrMin; cr <= kCrMax; ++cr)
+        for (int cb = kCbMin; cb <= kCbMax; ++cb)
+            for (int y = 0; y < kUsedEntries; ++y) {
+                if (!CanGive(cr * 1.402 + y, red))
+                    continue;
+                if (CanGive((y - cb * 0.3441) - cr * 0.7139, green) && CanGive((cb * 1.7718 + y) - cr * 0.0012, blue)
+                    && YCbCrToColor(y, cb, cr) == colour) {
+                    tints.push_back({cb, cr});
+                    break;
+                }
+            }
+    return tints;
+}
+
 // The tints whose table holds every one of the colours.
 std::vector<Tint> TintsHolding(const std::vector<uint32_t>& colours)
 {
-    std::vector<Tint> fitting;
-    ForEachTint([&](Tint tint, const TintTable& table) {
+    std::vector<Tint> fitting = TintsGiving(colours.front());
+    std::erase_if(fitting, [&](Tint tint) {
+        const TintTable table = BuildTintTable(tint.Cb, tint.Cr);
         const auto used = std::span(table).first(kUsedEntries);
-        if (std::ranges::all_of(colours, [&](uint32_t c) { return std::ranges::find(used, c) != used.end(); }))
-            fitting.push_back(tint);
+        return !std::ranges::all_of(colours, [&](uint32_t c) { return std::ranges::find(used, c) != used.end(); });
     });
     return fitting;
 }
