@@ -37,11 +37,19 @@ public:
     }
 
 private:
+    // A second thread tones a JPEG beside its decoding only when a processor would otherwise
+    // idle: fewer workers than processors, or no picture left waiting for the other workers.
+    JpegToning Toning() const
+    {
+        const bool spare = size_t(settings_.jobs) < std::thread::hardware_concurrency() || next_ >= jobs_.size();
+        return spare ? JpegToning::OnSecondThread : JpegToning::OnDecodingThread;
+    }
+
     void Convert(const BatchJob& job)
     {
         const auto start = std::chrono::steady_clock::now();
         try {
-            const ConvertedSize size = ConvertFile(job, settings_.convert, stop_);
+            const ConvertedSize size = ConvertFile(job, settings_.convert, Toning(), stop_);
             console_.Done(double(size.width) * size.height / 1e6);
             if (settings_.verbose)
                 console_.Line(Describe(job, size, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));

@@ -34,7 +34,8 @@ void WriteResult(const TBitmap& toned, const BatchJob& job, const ConvertSetting
 
 }  // namespace
 
-ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, const std::atomic<bool>& stop)
+ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, JpegToning toning,
+                          const std::atomic<bool>& stop)
 {
     // The output's folder (-d, mirrored sub-folders) is made when missing; one that cannot be
     // made fails the write with the window's message.
@@ -51,7 +52,7 @@ ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, 
         const TGraphic& graphic = *picture.Graphic();
         if (kind == PictureKind::Jpeg && settings.format == OutputFormat::Bmp && !bytes.empty() && ReadsAs24Bits(bytes)) {
             StopIfAsked(stop);
-            ToneJpegIntoBitmapFile(bytes, graphic.Width(), graphic.Height(), settings.table, job.output, stop);
+            ToneJpegIntoBitmapFile(bytes, graphic.Width(), graphic.Height(), settings.table, job.output, stop, toning);
             return {graphic.Width(), graphic.Height()};
         }
     }

@@ -19,7 +19,7 @@ namespace {
 // y % kRingRows; a step of the decoder may refill a slot only once its row was toned.
 class RowRing {
 public:
-    static constexpr int kRingRows = 4 * JpegRowsPerStep;
+    static constexpr int kRingRows = 16 * JpegRowsPerStep;
 
     RowRing(int width, int height) : stride_(size_t(3) * size_t(width)), rows_(size_t(height))
     {
@@ -75,52 +75,91 @@ private:
     bool stopped_ = false;
 };
 
-// Tones the rows as they come and writes each band of them at its place in the file.
-void ToneBands(RowRing& ring, const BmpFilePlan& plan, int width, int height, const TintTable& table,
-               const FileRegionWriter& write)
-{
-    std::vector<uint8_t> band(plan.RowSize() * RowRing::kRingRows, 0);  // padding stays zero
-    for (int toned = 0; toned < height;) {
-        const int ready = ring.WaitForRows(toned);
-        if (ready < 0)
-            return;
-        // Consecutive rows are stored next to each other, bottom-up or top-down.
-        const uint64_t start = std::min(plan.RowOffset(toned), plan.RowOffset(ready - 1));
-        for (int y = toned; y < ready; ++y)
-            MonotoneRow(ring.Row(y), band.data() + (plan.RowOffset(y) - start), width, table);
-        write(start, std::span(band.data(), plan.RowSize() * size_t(ready - toned)));
-        ring.Toned(ready);
-        toned = ready;
+// Tones finished rows and writes them, a band at a time, at their place in the file.
+class BandWriter {
+public:
+    BandWriter(const BmpFilePlan& plan, int width, const TintTable& table, const FileRegionWriter& write)
+        : plan_(plan), width_(width), table_(table), write_(write), band_(plan.RowSize() * RowRing::kRingRows, 0)
+    {
     }
+
+    // Rows from .. to - 1, at most a ring's worth. Consecutive rows are stored next to each
+    // other, bottom-up or top-down; the padding bytes of the band stay zero.
+    void Write(const RowRing& ring, int from, int to)
+    {
+        const uint64_t start = std::min(plan_.RowOffset(from), plan_.RowOffset(to - 1));
+        for (int y = from; y < to; ++y)
+            MonotoneRow(ring.Row(y), band_.data() + (plan_.RowOffset(y) - start), width_, table_);
+        write_(start, std::span(band_.data(), plan_.RowSize() * size_t(to - from)));
+    }
+
+private:
+    const BmpFilePlan& plan_;
+    int width_;
+    const TintTable& table_;
+    const FileRegionWriter& write_;
+    std::vector<uint8_t> band_;
+};
+
+// The decoding with a second thread that tones and writes the rows as they come.
+int DecodeWithTonerThread(std::span<const uint8_t> jpeg, RowRing& ring, BandWriter& writer, int height,
+                          const std::atomic<bool>& stop, std::exception_ptr& failure)
+{
+    std::thread toning([&] {
+        try {
+            for (int toned = 0, ready; toned < height && (ready = ring.WaitForRows(toned)) >= 0; toned = ready) {
+                writer.Write(ring, toned, ready);
+                ring.Toned(ready);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            ring.Stop();
+        }
+    });
+    JpegPalette unused;
+    const int code = DecodeJpeg(jpeg, JpegOutput::Bgr24, ring.Rows(), unused,
+                                [&](int rowsDone) { return !stop && ring.Decoded(rowsDone); });
+    if (code != 0)
+        ring.Stop();
+    toning.join();
+    return code;
+}
+
+// The decoding with each step's rows toned and written on the decoding thread itself.
+int DecodeToningInline(std::span<const uint8_t> jpeg, RowRing& ring, BandWriter& writer,
+                       const std::atomic<bool>& stop, std::exception_ptr& failure)
+{
+    int toned = 0;
+    JpegPalette unused;
+    return DecodeJpeg(jpeg, JpegOutput::Bgr24, ring.Rows(), unused, [&](int rowsDone) {
+        try {
+            writer.Write(ring, toned, rowsDone);
+            toned = rowsDone;
+            return !stop;
+        } catch (...) {
+            failure = std::current_exception();
+            return false;
+        }
+    });
 }
 
 }  // namespace
 
 void ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height, const TintTable& table,
-                            const std::string& path, const std::atomic<bool>& stop)
+                            const std::string& path, const std::atomic<bool>& stop, JpegToning toning)
 {
     // The shape of the window's result: a fresh 24-bit bitmap, whose rows are never touched.
     const BmpFilePlan plan(TBitmap(width, height, 24));
     FillFileAtomically(path, plan.FileSize(), [&](const FileRegionWriter& write) {
         write(0, plan.Headers());
         RowRing ring(width, height);
-        std::exception_ptr toningFailure;
-        std::thread toning([&] {
-            try {
-                ToneBands(ring, plan, width, height, table, write);
-            } catch (...) {
-                toningFailure = std::current_exception();
-                ring.Stop();
-            }
-        });
-        JpegPalette unused;
-        const int code = DecodeJpeg(jpeg, JpegOutput::Bgr24, ring.Rows(), unused,
-                                    [&](int rowsDone) { return !stop && ring.Decoded(rowsDone); });
-        if (code != 0)
-            ring.Stop();
-        toning.join();
-        if (toningFailure)
-            std::rethrow_exception(toningFailure);
+        BandWriter writer(plan, width, table, write);
+        std::exception_ptr failure;
+        const int code = toning == JpegToning::OnSecondThread
+                             ? DecodeWithTonerThread(jpeg, ring, writer, height, stop, failure)
+                             : DecodeToningInline(jpeg, ring, writer, stop, failure);
+        if (failure)
+            std::rethrow_exception(failure);
         if (stop)
             throw BatchStopped();
         if (code != 0)

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -257,9 +258,18 @@ void FillFileAtomically(const std::string& path, uint64_t size,
     const bool unsupported = reserved == EOPNOTSUPP || reserved == EINVAL;
     if (reserved != 0 && (!unsupported || ftruncate(fd, off_t(size)) != 0))
         throw EWriteError(Msg::WriteError);
-    produce([fd](uint64_t offset, std::span<const uint8_t> bytes) {
+    // Every few megabytes what was written so far starts on its way to the disk, so that the
+    // flush before the rename has little left to wait for; smaller writes would cost the disk
+    // more requests than they save.
+    constexpr uint64_t kWritebackBytes = uint64_t{8} << 20;
+    std::atomic<uint64_t> unflushed = 0;
+    produce([fd, &unflushed](uint64_t offset, std::span<const uint8_t> bytes) {
         if (!WriteAllAt(fd, offset, bytes))
             throw EWriteError(Msg::WriteError);
+        if ((unflushed += bytes.size()) >= kWritebackBytes) {
+            unflushed = 0;
+            sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        }
     });
     replacement.Commit();
 }
