@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -125,7 +126,8 @@ int main(int argc, char** argv)
     Times single, djpeg;
     for (int i = 0; i < runs; ++i) {
         Run({"djpeg", "-ppm", "-dct", "int", "-outfile", "/dev/null", big}, djpeg);
-        Run({batch, "-q", "-j", "1", "-t", "-22,16", "-o", out, big}, single);
+        fs::remove(out);  // a fresh output, as djpeg's: replacing an old file costs its removal
+        Run({batch, "-q", "-t", "-22,16", "-o", out, big}, single);
     }
     Print("single: 24 MP JPEG to BMP vs djpeg", single, djpeg, "goal <= 1.15");
 
@@ -139,33 +141,35 @@ int main(int argc, char** argv)
         {"ImageMagick", {"convert", big, "-colorspace", "Gray", "-fill", "rgb(214,188,153)", "-tint", "100", "-type",
                          "TrueColor", "BMP3:" + (folder / "im.bmp").string()}},
     };
-    Times fastest;
-    double fastestMedian = 1e9;
+    double speedup = 0;  // over the fastest tool: the least of the side-by-side ratios
     for (const auto& [name, command] : tools) {
         Times tool, ours;
         for (int i = 0; i < std::max(1, runs / 2); ++i) {
+            for (const char* output : {"gm.bmp", "vips.bmp", "im.bmp"})
+                fs::remove(folder / output);
             if (!Run(command, tool)) {
                 std::printf("%s: not run (is it installed?)\n", name);
                 tool = {};
                 break;
             }
+            fs::remove(out);
             Run({batch, "-q", "-t", "-22,16", "-o", out, big}, ours);
         }
         if (tool.wall.empty())
             continue;
         Print((std::string("tools: tintara-batch vs ") + name).c_str(), ours, tool, "");
-        if (bench::Median(tool.wall) < fastestMedian) {
-            fastestMedian = bench::Median(tool.wall);
-            fastest = tool;
-        }
+        const double ratio = bench::MedianRatio(tool.wall, ours.wall);
+        speedup = speedup == 0 ? ratio : std::min(speedup, ratio);
     }
-    if (!fastest.wall.empty())
-        std::printf("tools: speedup over the fastest tool: %.2f (goal >= 4)\n", fastestMedian / bench::Median(single.wall));
+    if (speedup > 0)
+        std::printf("tools: speedup over the fastest tool: %.2f (goal >= 4)\n", speedup);
 
     Times one, two;
     for (int i = 0; i < std::max(1, runs / 2); ++i) {
-        Run({batch, "-q", "-j", "1", "-t", "-22,16", "-d", (folder / "out1").string(), (folder / "many").string()}, one);
-        Run({batch, "-q", "-j", "2", "-t", "-22,16", "-d", (folder / "out2").string(), (folder / "many").string()}, two);
+        fs::remove_all(folder / "out");
+        Run({batch, "-q", "-j", "1", "-t", "-22,16", "-d", (folder / "out").string(), (folder / "many").string()}, one);
+        fs::remove_all(folder / "out");
+        Run({batch, "-q", "-j", "2", "-t", "-22,16", "-d", (folder / "out").string(), (folder / "many").string()}, two);
     }
     Print("jobs: 50 x 2 MP, -j 2 vs -j 1", two, one, "");
     std::printf("jobs: speedup of -j 2 over -j 1: %.2f (goal >= 1.8)\n", bench::MedianRatio(one.wall, two.wall));

@@ -25,23 +25,26 @@ std::string Describe(const BatchJob& job, ConvertedSize size, double seconds)
 class Worker {
 public:
     Worker(const std::vector<BatchJob>& jobs, const RunSettings& settings, const std::atomic<bool>& stop,
-           std::atomic<size_t>& next, std::atomic<bool>& failed, Console& console)
-        : jobs_(jobs), settings_(settings), stop_(stop), next_(next), failed_(failed), console_(console)
+           std::atomic<size_t>& next, std::atomic<int>& busy, std::atomic<bool>& failed, Console& console)
+        : jobs_(jobs), settings_(settings), stop_(stop), next_(next), busy_(busy), failed_(failed), console_(console)
     {
     }
 
     void operator()()
     {
+        ++busy_;
         for (size_t i = next_++; i < jobs_.size() && !stop_; i = next_++)
             Convert(jobs_[i]);
+        --busy_;
     }
 
 private:
-    // A second thread tones a JPEG beside its decoding only when a processor would otherwise
-    // idle: fewer workers than processors, or no picture left waiting for the other workers.
+    // -j N lets N threads convert. A picture's JPEG is toned on a second thread beside its
+    // decoding only when one of them would otherwise idle: no picture is left waiting and fewer
+    // than N are being converted.
     JpegToning Toning() const
     {
-        const bool spare = size_t(settings_.jobs) < std::thread::hardware_concurrency() || next_ >= jobs_.size();
+        const bool spare = next_ >= jobs_.size() && busy_ < settings_.jobs;
         return spare ? JpegToning::OnSecondThread : JpegToning::OnDecodingThread;
     }
 
@@ -65,6 +68,7 @@ private:
     const RunSettings& settings_;
     const std::atomic<bool>& stop_;
     std::atomic<size_t>& next_;
+    std::atomic<int>& busy_;  // workers converting a picture
     std::atomic<bool>& failed_;
     Console& console_;
 };
@@ -75,11 +79,12 @@ int RunJobs(const std::vector<BatchJob>& jobs, const RunSettings& settings, cons
 {
     Console console(int(jobs.size()), !settings.quiet && isatty(STDERR_FILENO));
     std::atomic<size_t> next = 0;
+    std::atomic<int> busy = 0;
     std::atomic<bool> failed = false;
     std::vector<std::thread> workers;
     const size_t count = std::min(size_t(std::max(settings.jobs, 1)), jobs.size());
     for (size_t i = 0; i < count; ++i)
-        workers.emplace_back(Worker(jobs, settings, stop, next, failed, console));
+        workers.emplace_back(Worker(jobs, settings, stop, next, busy, failed, console));
     // The progress line is redrawn a few times a second until the last worker ends.
     std::mutex mutex;
     std::condition_variable finished;

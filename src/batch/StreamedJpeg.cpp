@@ -16,12 +16,15 @@
 namespace {
 
 // Decoded rows on their way from the decoding thread to the toning one. Row y lives in slot
-// y % kRingRows; a step of the decoder may refill a slot only once its row was toned.
+// y % kRingRows; a step of the decoder may refill a slot only once its row was toned. The
+// threads wake each other a band of rows at a time, not at every step: on a busy machine each
+// wake-up can cost a wait for a processor.
 class RowRing {
 public:
     static constexpr int kRingRows = 16 * JpegRowsPerStep;
+    static constexpr int kBandRows = 4 * JpegRowsPerStep;
 
-    RowRing(int width, int height) : stride_(size_t(3) * size_t(width)), rows_(size_t(height))
+    RowRing(int width, int height) : stride_(size_t(3) * size_t(width)), height_(height), rows_(size_t(height))
     {
         memory_.resize(stride_ * kRingRows);
         for (int y = 0; y < height; ++y)
@@ -37,16 +40,18 @@ public:
     {
         std::unique_lock lock(mutex_);
         decoded_ = rowsDone;
-        changed_.notify_all();
+        if (decoded_ >= std::min(toned_ + kBandRows, height_))
+            changed_.notify_all();
         changed_.wait(lock, [&] { return stopped_ || toned_ >= rowsDone + JpegRowsPerStep - kRingRows; });
         return !stopped_;
     }
 
-    // Waits for rows beyond `toned`; the count decoded so far, or -1 when the run stops.
+    // Waits for a band of rows beyond `toned` (or the last ones); the count decoded so far, or
+    // -1 when the run stops.
     int WaitForRows(int toned)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || decoded_ > toned; });
+        changed_.wait(lock, [&] { return stopped_ || decoded_ >= std::min(toned + kBandRows, height_); });
         return stopped_ ? -1 : decoded_;
     }
 
@@ -66,6 +71,7 @@ public:
 
 private:
     size_t stride_;
+    int height_;
     std::vector<uint8_t> memory_;
     std::vector<uint8_t*> rows_;
     std::mutex mutex_;
