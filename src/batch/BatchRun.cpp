@@ -68,7 +68,7 @@ private:
     const RunSettings& settings_;
     const std::atomic<bool>& stop_;
     std::atomic<size_t>& next_;
-    std::atomic<int>& busy_;  // workers converting a picture
+    std::atomic<int>& busy_;  // workers still taking pictures
     std::atomic<bool>& failed_;
     Console& console_;
 };
@@ -88,7 +88,7 @@ int RunJobs(const std::vector<BatchJob>& jobs, const RunSettings& settings, cons
     // The progress line is redrawn a few times a second until the last worker ends.
     std::mutex mutex;
     std::condition_variable finished;
-    std::atomic<size_t> running = count;
+    size_t running = count;  // guarded by the mutex
     std::thread progress([&] {
         std::unique_lock lock(mutex);
         while (!finished.wait_for(lock, std::chrono::milliseconds(200), [&] { return running == 0; }))

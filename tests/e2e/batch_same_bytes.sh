@@ -5,40 +5,17 @@
 #   batch_same_bytes.sh /path/to/tintara /path/to/tintara-batch /path/to/photo.jpg
 source "$(dirname "$0")/lib.sh"
 
-# Types a number into an edit box of the bottom row (client left `left`) and applies it.
-type_into_edit() {
-  local left=$1 text=$2
-  xdotool mousemove $((X + left + 28)) $((Y + client_height - 43 + 10)) click 1
-  sleep 0.2
-  xdotool key ctrl+a
-  xdotool type -- "$text"
-  xdotool key Return
-  sleep 0.3
-}
-
-# Clicks a tool button (client left `left`, top 8, 24 x 24) and answers the file dialog it
-# opens with a full path.
-answer_dialog() {
-  xdotool mousemove $((X + $1 + 12)) $((Y + 20)) click 1
-  sleep 1.5
-  xdotool key ctrl+a
-  xdotool type -- "$2"
-  xdotool key Return
-  sleep 1
-}
-
 cp "$3" "$E2E_TMP/photo.jpg"
 e2e_start "$1"
 read -r X Y < <(e2e_position "$E2E_WINDOW")
-read -r _ client_height < <(e2e_size "$E2E_WINDOW")
 
-type_into_edit 128 -22
-type_into_edit 312 16
-answer_dialog 400 "$E2E_TMP/photo.jpg"
+e2e_type_into_edit 128 -22
+e2e_type_into_edit 312 16
+e2e_answer_dialog 400 "$E2E_TMP/photo.jpg"
 xdotool mousemove $((X + 456 + 12)) $((Y + 20)) click 1
 sleep 0.5
 e2e_screenshot "${E2E_SHOT:-$E2E_TMP/batch_same_bytes.png}"
-answer_dialog 424 "$E2E_TMP/window.bmp"
+e2e_answer_dialog 424 "$E2E_TMP/window.bmp"
 [ -s "$E2E_TMP/window.bmp" ] || e2e_fail "the window saved nothing: $(ls "$E2E_TMP")"
 
 "$2" -q -t -22,16 -o "$E2E_TMP/batch.bmp" "$E2E_TMP/photo.jpg" || e2e_fail "tintara-batch failed"

@@ -5,40 +5,17 @@
 #   convert_save.sh /path/to/tintara
 source "$(dirname "$0")/lib.sh"
 
-# Types a number into an edit box of the bottom row (client left `left`) and applies it.
-type_into_edit() {
-  local left=$1 text=$2
-  xdotool mousemove $((X + left + 28)) $((Y + client_height - 43 + 10)) click 1
-  sleep 0.2
-  xdotool key ctrl+a
-  xdotool type -- "$text"
-  xdotool key Return
-  sleep 0.3
-}
-
-# Clicks a tool button (client left `left`, top 8, 24 x 24) and answers the file dialog it
-# opens with a full path.
-answer_dialog() {
-  xdotool mousemove $((X + $1 + 12)) $((Y + 20)) click 1
-  sleep 1.5
-  xdotool key ctrl+a
-  xdotool type -- "$2"
-  xdotool key Return
-  sleep 1
-}
-
 e2e_bmp "$E2E_TMP/white.bmp" 50 50 '\377\377\377'
 
 e2e_start "$1"
 read -r X Y < <(e2e_position "$E2E_WINDOW")
-read -r _ client_height < <(e2e_size "$E2E_WINDOW")
 # The picture panel's client rectangle is 400,40 184x288; the square picture is fitted around
 # its centre.
 CX=$((X + 400 + 92)) CY=$((Y + 40 + 143))
 
-type_into_edit 128 -22
-type_into_edit 312 16
-answer_dialog 400 "$E2E_TMP/white.bmp"
+e2e_type_into_edit 128 -22
+e2e_type_into_edit 312 16
+e2e_answer_dialog 400 "$E2E_TMP/white.bmp"
 [ "$(e2e_pixel "$CX" "$CY")" = "255,255,255" ] || e2e_fail "white picture not shown: $(e2e_pixel "$CX" "$CY")"
 
 xdotool mousemove $((X + 456 + 12)) $((Y + 20)) click 1
@@ -46,7 +23,7 @@ sleep 0.5
 [ "$(e2e_pixel "$CX" "$CY")" = "255,250,215" ] || e2e_fail "not converted: $(e2e_pixel "$CX" "$CY")"
 e2e_screenshot "${E2E_SHOT:-$E2E_TMP/convert_save.png}"
 
-answer_dialog 424 "$E2E_TMP/result"
+e2e_answer_dialog 424 "$E2E_TMP/result"
 [ -f "$E2E_TMP/result" ] || e2e_fail "no file 'result': $(ls "$E2E_TMP")"
 [ "$(stat -c %s "$E2E_TMP/result")" = 7654 ] || e2e_fail "result has $(stat -c %s "$E2E_TMP/result") bytes"
 # "BM", then the first pixel of the bottom row after the 54 header bytes: blue, green, red.

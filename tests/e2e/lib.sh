@@ -84,6 +84,33 @@ e2e_bmp() {
   } >"$file"
 }
 
+# Types a number into an edit box of the main window's bottom row (client left `left`) and
+# applies it. The edit boxes' tops are 43 pixels above the client area's bottom; they are 20 high.
+e2e_type_into_edit() {
+  local left=$1 text=$2 x y height
+  read -r x y < <(e2e_position "$E2E_WINDOW")
+  read -r _ height < <(e2e_size "$E2E_WINDOW")
+  xdotool mousemove $((x + left + 28)) $((y + height - 43 + 10)) click 1
+  sleep 0.2
+  xdotool key ctrl+a
+  xdotool type -- "$text"
+  xdotool key Return
+  sleep 0.3
+}
+
+# Clicks a tool button of the main window (client left `left`, top 8, 24 x 24) and answers the
+# file dialog it opens with a full path.
+e2e_answer_dialog() {
+  local x y
+  read -r x y < <(e2e_position "$E2E_WINDOW")
+  xdotool mousemove $((x + $1 + 12)) $((y + 20)) click 1
+  sleep 1.5
+  xdotool key ctrl+a
+  xdotool type -- "$2"
+  xdotool key Return
+  sleep 1
+}
+
 e2e_screenshot() { import -window root "$1"; }
 
 e2e_pass() { echo "PASS: $(basename "$0")"; }
