@@ -36,32 +36,27 @@ TARGET_AVX2 __m256i Luminances(__m256i pixels)
     return carried;
 }
 
-// A packed colour (red low) as the four bytes blue, green, red, 0.
-inline uint32_t BgrZero(uint32_t colour)
-{
-    return __builtin_bswap32(colour) >> 8;
-}
-
 }  // namespace
 
 TARGET_AVX2 void MonotoneRowAvx2(const uint8_t* src, uint8_t* dst, int width, const TintTable& table)
 {
     // The luminances of eight pixels come from vector arithmetic; the table is then read with
-    // eight plain loads, which on many processors beat a vector gather by far. Each pixel is
-    // stored as four bytes whose last one the next pixel overwrites; the eighth pixel is stored
-    // as three, so nothing beyond the eight pixels is touched before it is read.
+    // eight plain loads, which on many processors beat a vector gather by far. The table is
+    // first turned into the bytes blue, green, red, 0 of each colour (red low in a packed one);
+    // each pixel is stored as those four bytes, whose last one the next pixel overwrites, and
+    // the eighth pixel as three, so nothing beyond the eight pixels is touched before it is read.
+    uint32_t bgrZero[256];
+    for (size_t i = 0; i < table.size(); ++i)
+        bgrZero[i] = __builtin_bswap32(table[i]) >> 8;
     alignas(32) uint32_t luminances[8];
     // Each step reads 28 bytes, so it needs ten pixels left in the row.
     int x = 0;
     for (; x + 10 <= width; x += 8) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(luminances), Luminances(LoadEightPixels(src + 3 * x)));
         uint8_t* out = dst + 3 * x;
-        for (int i = 0; i < 7; ++i) {
-            const uint32_t bgr = BgrZero(table[luminances[i]]);
-            std::memcpy(out + 3 * i, &bgr, 4);
-        }
-        const uint32_t last = BgrZero(table[luminances[7]]);
-        std::memcpy(out + 21, &last, 3);
+        for (int i = 0; i < 7; ++i)
+            std::memcpy(out + 3 * i, &bgrZero[luminances[i]], 4);
+        std::memcpy(out + 21, &bgrZero[luminances[7]], 3);
     }
     MonotoneRowScalar(src + 3 * x, dst + 3 * x, width - x, table);
 }
