@@ -3,6 +3,7 @@
 #include "FileIO.h"
 #include "JpegDecoder.h"
 #include "JpegEncoder.h"
+#include "JpegImage.h"
 #include "PicturePipeline.h"
 #include "StreamedJpeg.h"
 
@@ -50,6 +51,10 @@ ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, 
         const std::vector<uint8_t> bytes = ReadFileBytes(job.input);
         picture = ReadPicture(bytes, kind, kBatchScreenBitsPerPixel);
         const TGraphic& graphic = *picture.Graphic();
+        // A picture with processors to spare is decoded in bands on them; others by one
+        // decompressor each, as many pictures are already converted side by side.
+        if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic()))
+            jpeg->SetDecodeParts(toning == JpegToning::OnSecondThread ? 0 : 1);
         if (kind == PictureKind::Jpeg && settings.format == OutputFormat::Bmp && !bytes.empty() && ReadsAs24Bits(bytes)) {
             StopIfAsked(stop);
             ToneJpegIntoBitmapFile(bytes, graphic.Width(), graphic.Height(), settings.table, job.output, stop, toning);

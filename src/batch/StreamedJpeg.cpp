@@ -15,6 +15,9 @@
 
 namespace {
 
+// Rows taken as they come are decoded by one decompressor, top to bottom.
+constexpr JpegDecodeOptions kOneDecompressor{.Parts = 1};
+
 // Decoded rows on their way from the decoding thread to the toning one. Row y lives in slot
 // y % kRingRows; a step of the decoder may refill a slot only once its row was toned. The
 // threads wake each other a band of rows at a time, not at every step: on a busy machine each
@@ -123,7 +126,7 @@ int DecodeWithTonerThread(std::span<const uint8_t> jpeg, RowRing& ring, BandWrit
         }
     });
     JpegPalette unused;
-    const int code = DecodeJpeg(jpeg, JpegOutput::Bgr24, ring.Rows(), unused,
+    const int code = DecodeJpeg(jpeg, JpegOutput::Bgr24, ring.Rows(), unused, kOneDecompressor,
                                 [&](int rowsDone) { return !stop && ring.Decoded(rowsDone); });
     if (code != 0)
         ring.Stop();
@@ -137,7 +140,7 @@ int DecodeToningInline(std::span<const uint8_t> jpeg, RowRing& ring, BandWriter&
 {
     int toned = 0;
     JpegPalette unused;
-    return DecodeJpeg(jpeg, JpegOutput::Bgr24, ring.Rows(), unused, [&](int rowsDone) {
+    return DecodeJpeg(jpeg, JpegOutput::Bgr24, ring.Rows(), unused, kOneDecompressor, [&](int rowsDone) {
         try {
             writer.Write(ring, toned, rowsDone);
             toned = rowsDone;
