@@ -1,8 +1,10 @@
 // The monotone row rewrite eight pixels at a time with AVX2: exact luminance in 32-bit lanes
-// (see MonotoneKernels.h) and a gather from the tint table.
+// (see MonotoneKernels.h), then the tint table.
 #include "MonotoneKernels.h"
 
 #include <immintrin.h>
+
+#include <cstring>
 
 #define TARGET_AVX2 __attribute__((target("avx2")))
 
@@ -14,17 +16,6 @@ TARGET_AVX2 __m256i LoadEightPixels(const uint8_t* src)
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 12));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-}
-
-// Packed colours (red low) back to 24 bytes blue, green, red; nothing after them is written.
-TARGET_AVX2 void StoreEightPixels(uint8_t* dst, __m256i colours)
-{
-    const __m256i toBgr = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
-                                           2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-    const __m256i joinLanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(colours, toBgr), joinLanes);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm256_castsi256_si128(bytes));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 16), _mm256_extracti128_si256(bytes, 1));
 }
 
 TARGET_AVX2 __m256i Luminances(__m256i pixels)
@@ -49,12 +40,23 @@ TARGET_AVX2 __m256i Luminances(__m256i pixels)
 
 TARGET_AVX2 void MonotoneRowAvx2(const uint8_t* src, uint8_t* dst, int width, const TintTable& table)
 {
-    const int* entries = reinterpret_cast<const int*>(table.data());
-    // Each step reads 28 bytes and writes 24, so it needs ten pixels left in the row.
+    // The luminances of eight pixels come from vector arithmetic; the table is then read with
+    // eight plain loads, which on many processors beat a vector gather by far. The table is
+    // first turned into the bytes blue, green, red, 0 of each colour (red low in a packed one);
+    // each pixel is stored as those four bytes, whose last one the next pixel overwrites, and
+    // the eighth pixel as three, so nothing beyond the eight pixels is touched before it is read.
+    uint32_t bgrZero[256];
+    for (size_t i = 0; i < table.size(); ++i)
+        bgrZero[i] = __builtin_bswap32(table[i]) >> 8;
+    alignas(32) uint32_t luminances[8];
+    // Each step reads 28 bytes, so it needs ten pixels left in the row.
     int x = 0;
     for (; x + 10 <= width; x += 8) {
-        const __m256i luminances = Luminances(LoadEightPixels(src + 3 * x));
-        StoreEightPixels(dst + 3 * x, _mm256_i32gather_epi32(entries, luminances, 4));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(luminances), Luminances(LoadEightPixels(src + 3 * x)));
+        uint8_t* out = dst + 3 * x;
+        for (int i = 0; i < 7; ++i)
+            std::memcpy(out + 3 * i, &bgrZero[luminances[i]], 4);
+        std::memcpy(out + 21, &bgrZero[luminances[7]], 3);
     }
     MonotoneRowScalar(src + 3 * x, dst + 3 * x, width - x, table);
 }

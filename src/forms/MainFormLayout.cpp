@@ -1,5 +1,6 @@
 #include "ColourPlane.h"
 #include "FormPictures.h"
+#include "Tints.h"
 #include "UnitMain.h"
 
 namespace {
@@ -91,9 +92,9 @@ void CreateControls(TFormMain& f)
     f.ImageSrc->SetVisible(false);
     f.PanelPicture = Named(f.AddControl<TPanel>(nullptr), "PanelPicture", {400, 40, 184, 288});
     f.ImagePicture = Image(f, f.PanelPicture->Widget(), "ImagePicture", {1, 1, 182, 286}, none, true);
-    f.ScrollBarCb = Named(f.AddControl<TScrollBar>(nullptr, TScrollBar::TScrollBarKind::sbHorizontal, -128, 127),
+    f.ScrollBarCb = Named(f.AddControl<TScrollBar>(nullptr, TScrollBar::TScrollBarKind::sbHorizontal, kCbMin, kCbMax),
                           "ScrollBarCb", {8, 312, 360, 16});
-    f.ScrollBarCr = Named(f.AddControl<TScrollBar>(nullptr, TScrollBar::TScrollBarKind::sbVertical, -128, 127),
+    f.ScrollBarCr = Named(f.AddControl<TScrollBar>(nullptr, TScrollBar::TScrollBarKind::sbVertical, -kCrMax, -kCrMin),
                           "ScrollBarCr", {376, 8, 16, 300});
     f.EditCb = Named(f.AddControl<TEdit>(nullptr, "0"), "EditCb", {128, 336, 57, 20});
     f.EditCr = Named(f.AddControl<TEdit>(nullptr, "0"), "EditCr", {312, 336, 57, 20});

@@ -1,11 +1,11 @@
 // The settings kept for the user between runs: the window's place and size, the tint and the
 // folder of the last picture, read at the end of creation and written at close.
 #include "Registry.h"
+#include "StoredTint.h"
 #include "SysUtils.h"
 #include "UnitMain.h"
 
 namespace {
-const char* kSettingsKey = "Software\\Korvel\\Tintara";
 
 // Reads an integer value; when it cannot be read, takes the fallback and writes it back.
 // A failing write-back is not caught: it ends the settings block.
@@ -29,8 +29,8 @@ void TFormMain::ReadSettings()
     SetLeft(ReadIntegerOrRepair(registry, "Left", Left()));
     SetHeight(ReadIntegerOrRepair(registry, "Height", Height()));
     SetWidth(ReadIntegerOrRepair(registry, "Width", Width()));
-    FCb = ReadIntegerOrRepair(registry, "Cb", 0) - 128;
-    FCr = ReadIntegerOrRepair(registry, "Cr", 0) - 128;
+    FCb = ReadIntegerOrRepair(registry, kStoredCbName, 0) - kStoredTintOffset;
+    FCr = ReadIntegerOrRepair(registry, kStoredCrName, 0) - kStoredTintOffset;
     std::string folder;
     try {
         folder = registry.ReadString("Dir");
@@ -55,8 +55,8 @@ void TFormMain::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/)
     registry.WriteInteger("Left", Left());
     registry.WriteInteger("Height", Height());
     registry.WriteInteger("Width", Width());
-    registry.WriteInteger("Cb", FCb + 128);
-    registry.WriteInteger("Cr", FCr + 128);
+    registry.WriteInteger(kStoredCbName, FCb + kStoredTintOffset);
+    registry.WriteInteger(kStoredCrName, FCr + kStoredTintOffset);
     registry.WriteString("Dir", ExtractFilePath(OpenPictureDialog->FileName));
     registry.CloseKey();
     FSettingsUnsaved = false;

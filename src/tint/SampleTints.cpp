@@ -1,17 +1,14 @@
 // The three sample tints and the owner-drawn list that offers them.
+#include "Tints.h"
 #include "UnitMain.h"
 
 void TFormMain::FillSampleTable()
 {
-    FSampleCb[0] = -22;
-    FSampleCr[0] = 16;
-    FSampleName[0] = "日焼け色";
-    FSampleCb[1] = 0;
-    FSampleCr[1] = 0;
-    FSampleName[1] = "白黒";
-    FSampleCb[2] = 5;
-    FSampleCr[2] = 16;
-    FSampleName[2] = "セピア色";
+    for (size_t i = 0; i < kSampleTints.size(); ++i) {
+        FSampleCb[i] = kSampleTints[i].tint.Cb;
+        FSampleCr[i] = kSampleTints[i].tint.Cr;
+        FSampleName[i] = kSampleTints[i].name;
+    }
 }
 
 void TFormMain::ComboBoxSampleDrawItem(TComboBox* Control, int Index, const TRect& Rect,

@@ -5,47 +5,24 @@
 #   convert_save.sh /path/to/tintara
 source "$(dirname "$0")/lib.sh"
 
-# Types a number into an edit box of the bottom row (client left `left`) and applies it.
-type_into_edit() {
-  local left=$1 text=$2
-  xdotool mousemove $((X + left + 28)) $((Y + client_height - 43 + 10)) click 1
-  xdotool key ctrl+a
-  xdotool type -- "$text"
-  xdotool key Return
-}
-
-# Clicks a tool button (client left `left`, top 8, 24 x 24) and answers the file dialog it
-# opens (titled `title`) with a full path.
-answer_dialog() {
-  local left=$1 title=$2 answer=$3 dialog
-  xdotool mousemove $((X + left + 12)) $((Y + 20)) click 1
-  dialog=$(e2e_wait_window "$title")
-  e2e_wait_focus "$dialog"
-  xdotool key ctrl+a
-  xdotool type -- "$answer"
-  xdotool key Return
-  e2e_wait_gone "$title"
-}
-
 e2e_bmp "$E2E_TMP/white.bmp" 50 50 '\377\377\377'
 
 e2e_start "$1"
 read -r X Y < <(e2e_position "$E2E_WINDOW")
-read -r _ client_height < <(e2e_size "$E2E_WINDOW")
 # The picture panel's client rectangle is 400,40 184x288; the square picture is fitted around
 # its centre.
 CX=$((X + 400 + 92)) CY=$((Y + 40 + 143))
 
-type_into_edit 128 -22
-type_into_edit 312 16
-answer_dialog 400 "開く" "$E2E_TMP/white.bmp"
+e2e_type_into_edit 128 -22
+e2e_type_into_edit 312 16
+e2e_answer_dialog 400 "開く" "$E2E_TMP/white.bmp"
 e2e_wait_pixel "$CX" "$CY" 255,255,255
 
 xdotool mousemove $((X + 456 + 12)) $((Y + 20)) click 1
 e2e_wait_pixel "$CX" "$CY" 255,250,215
 e2e_screenshot "${E2E_SHOT:-$E2E_TMP/convert_save.png}"
 
-answer_dialog 424 "名前を付けて保存" "$E2E_TMP/result"
+e2e_answer_dialog 424 "名前を付けて保存" "$E2E_TMP/result"
 e2e_wait_file "$E2E_TMP/result" 7654
 # "BM", then the first pixel of the bottom row after the 54 header bytes: blue, green, red.
 [ "$(head -c 2 "$E2E_TMP/result")" = BM ] || e2e_fail "result is no bitmap file"

@@ -124,6 +124,32 @@ e2e_bmp() {
   } >"$file"
 }
 
+# Types a number into an edit box of the main window's bottom row (client left `left`) and
+# applies it.
+e2e_type_into_edit() {
+  local left=$1 text=$2 x y height
+  read -r x y < <(e2e_position "$E2E_WINDOW")
+  read -r _ height < <(e2e_size "$E2E_WINDOW")
+  xdotool mousemove $((x + left + 28)) $((y + height - 43 + 10)) click 1
+  xdotool key ctrl+a
+  xdotool type -- "$text"
+  xdotool key Return
+}
+
+# Clicks a tool button of the main window (client left `left`, top 8, 24 x 24) and answers the
+# file dialog it opens (titled `title`) with a full path.
+e2e_answer_dialog() {
+  local left=$1 title=$2 answer=$3 x y dialog
+  read -r x y < <(e2e_position "$E2E_WINDOW")
+  xdotool mousemove $((x + left + 12)) $((y + 20)) click 1
+  dialog=$(e2e_wait_window "$title")
+  e2e_wait_focus "$dialog"
+  xdotool key ctrl+a
+  xdotool type -- "$answer"
+  xdotool key Return
+  e2e_wait_gone "$title"
+}
+
 e2e_screenshot() { import -window root "$1"; }
 
 e2e_pass() { echo "PASS: $(basename "$0")"; }

@@ -306,3 +306,31 @@ TEST_F(SaveInPlace, AFullDiskKeepsTheOldFileUnderEveryName)
 }
 
 }  // namespace
+
+namespace {
+
+// A file filled by parts at their offsets, out of order and with a gap: the gap reads as zeros,
+// both for a new file and for one written in place (a second name keeps it in place), where the
+// old bytes must not show through.
+TEST_F(FileIO, FillsAFileByPartsAtTheirOffsets)
+{
+    const auto fill = [](const std::string& path) {
+        FillFileAtomically(path, 8, [](const FileRegionWriter& write) {
+            write(5, std::vector<uint8_t>{'f', 'g', 'h'});
+            write(0, std::vector<uint8_t>{'a', 'b'});
+        });
+    };
+    const std::string expected("ab\0\0\0fgh", 8);
+
+    fill(Path("new.bmp"));
+    EXPECT_EQ(Get(Path("new.bmp")), expected);
+
+    Put(Path("linked.bmp"), "0123456789");
+    fs::create_hard_link(Path("linked.bmp"), Path("second-name.bmp"));
+    fill(Path("linked.bmp"));
+    EXPECT_EQ(Get(Path("linked.bmp")), expected);
+    EXPECT_EQ(Get(Path("second-name.bmp")), expected);
+    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"linked.bmp", "new.bmp", "second-name.bmp"}));
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -60,6 +61,21 @@ bool WriteAll(int fd, FilePieces pieces)
             vectors[next].iov_base = static_cast<uint8_t*>(vectors[next].iov_base) + written;
             vectors[next].iov_len -= written;
         }
+    }
+    return true;
+}
+
+// Writes the bytes at the offset, going on after short writes and interruptions.
+bool WriteAllAt(int fd, uint64_t offset, std::span<const uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = pwrite(fd, bytes.data(), bytes.size(), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes = bytes.subspan(size_t(n));
+        offset += uint64_t(n);
     }
     return true;
 }
@@ -143,6 +159,19 @@ void SyncFolder(const std::string& folder)
         fsync(fd.Get());
 }
 
+// Writes zeros over bytes [from, to) of the file.
+bool WriteZeros(int fd, uint64_t from, uint64_t to)
+{
+    static const std::vector<uint8_t> zeros(size_t{1} << 20);
+    for (uint64_t at = from; at < to;) {
+        const std::span<const uint8_t> piece(zeros.data(), size_t(std::min<uint64_t>(to - at, zeros.size())));
+        if (!WriteAllAt(fd, at, piece))
+            return false;
+        at += piece.size();
+    }
+    return true;
+}
+
 // Makes the disk hold `size` bytes for the file before anything is written over it: fallocate,
 // or, where the file system has none, zeros written after the old end. No old byte changes; a
 // refusal cuts the file back to its old size. (Holes inside a sparse old file are reserved only
@@ -152,68 +181,72 @@ bool Reserve(int fd, uint64_t oldSize, uint64_t size)
     int result;
     while ((result = fallocate(fd, 0, 0, off_t(size))) != 0 && errno == EINTR) {
     }
-    if (result != 0 && errno == EOPNOTSUPP) {
-        static const std::vector<uint8_t> zeros(size_t{1} << 20);
-        result = 0;
-        for (uint64_t at = oldSize; at < size && result == 0;) {
-            const ssize_t n = pwrite(fd, zeros.data(), size_t(std::min<uint64_t>(size - at, zeros.size())), off_t(at));
-            if (n > 0)
-                at += uint64_t(n);
-            else if (n == 0 || errno != EINTR)
-                result = -1;
-        }
-    }
+    if (result != 0 && errno == EOPNOTSUPP)
+        result = WriteZeros(fd, oldSize, size) ? 0 : -1;
     if (result != 0)
         (void)!ftruncate(fd, off_t(oldSize));
     return result == 0;
 }
 
-void Produce(const std::function<void(const FileSink&)>& produce, int fd)
+// The file a name stands for, checked before anything is written, and how it is to be replaced.
+struct Target {
+    EFCreateError cannotCreate;
+    std::string path;  // symbolic links followed
+    struct stat old {};
+    bool exists = false;
+    bool inPlace = false;  // written over rather than renamed over
+};
+
+Target CheckedTarget(const std::string& path)
 {
-    produce([fd](FilePieces pieces) {
-        if (!WriteAll(fd, pieces))
-            throw EWriteError(Msg::WriteError);
-    });
+    Target t{EFCreateError(Format(Msg::FCreateError, {path}))};
+    if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos)
+        throw t.cannotCreate;
+    t.path = LinkTarget(path);
+    // An existing file keeps its mode and owner; one without write permission is read-only
+    // for everyone here, the superuser included, and is left untouched.
+    t.exists = stat(t.path.c_str(), &t.old) == 0;
+    if (!t.exists && errno != ENOENT)
+        throw t.cannotCreate;
+    if (t.exists && (!S_ISREG(t.old.st_mode) || !Writable(t.path) || (t.old.st_mode & 0222) == 0))
+        throw t.cannotCreate;
+    t.inPlace = t.exists && !RenameIsHarmless(t.old, FolderOf(t.path));
+    return t;
 }
 
-// Writes over the existing file itself, which keeps its names, owner and permissions. The
-// content is produced once only to learn its size; a producer that fails does so before the
-// file is touched.
-void WriteInPlace(const std::string& target, const struct stat& old,
-                  const std::function<void(const FileSink&)>& produce, const EFCreateError& cannotCreate)
+// Writes the new content into an open file.
+using ContentWriter = std::function<void(int fd)>;
+
+// Writes over the existing file itself, which keeps its names, owner and permissions: the new
+// size is reserved first, so that a full disk is found before any old byte is overwritten.
+void WriteInPlace(const Target& t, uint64_t size, const ContentWriter& write)
 {
-    uint64_t size = 0;
-    produce([&size](FilePieces pieces) {
-        for (std::span<const uint8_t> piece : pieces)
-            size += piece.size();
-    });
-    FileDescriptor fd(open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    FileDescriptor fd(open(t.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat opened;
-    if (fd.Get() < 0 || fstat(fd.Get(), &opened) != 0 || opened.st_dev != old.st_dev || opened.st_ino != old.st_ino)
-        throw cannotCreate;
-    if (!Reserve(fd.Get(), uint64_t(old.st_size), size))
+    if (fd.Get() < 0 || fstat(fd.Get(), &opened) != 0 || opened.st_dev != t.old.st_dev || opened.st_ino != t.old.st_ino)
+        throw t.cannotCreate;
+    if (!Reserve(fd.Get(), uint64_t(t.old.st_size), size))
         throw EWriteError(Msg::WriteError);
-    Produce(produce, fd.Get());
+    write(fd.Get());
     if (fsync(fd.Get()) != 0 || ftruncate(fd.Get(), off_t(size)) != 0 || fsync(fd.Get()) != 0 || !fd.Close())
         throw EWriteError(Msg::WriteError);
 }
 
 // Writes a temporary file beside the target and renames it over the target.
-void ReplaceByRename(const std::string& target, const struct stat* old,
-                     const std::function<void(const FileSink&)>& produce, const EFCreateError& cannotCreate)
+void ReplaceByRename(const Target& t, const ContentWriter& write)
 {
-    const std::string folder = FolderOf(target);
+    const std::string folder = FolderOf(t.path);
     TemporaryFile temporary(folder);
     if (!temporary.Opened())
-        throw cannotCreate;
-    if (old)
-        DropCachedPages(target);
-    Produce(produce, temporary.Fd());
+        throw t.cannotCreate;
+    if (t.exists)
+        DropCachedPages(t.path);
+    write(temporary.Fd());
     if (fsync(temporary.Fd()) != 0)
         throw EWriteError(Msg::WriteError);
-    if (old) {
-        fchmod(temporary.Fd(), old->st_mode & 07777);
-        (void)!fchown(temporary.Fd(), uid_t(-1), old->st_gid);  // the group, where the user may
+    if (t.exists) {
+        fchmod(temporary.Fd(), t.old.st_mode & 07777);
+        (void)!fchown(temporary.Fd(), uid_t(-1), t.old.st_gid);  // the group, where the user may
     } else {
         const mode_t mask = umask(0);
         umask(mask);
@@ -221,9 +254,36 @@ void ReplaceByRename(const std::string& target, const struct stat* old,
     }
     if (!temporary.Close())
         throw EWriteError(Msg::WriteError);
-    if (!temporary.RenameTo(target))
-        throw cannotCreate;
+    if (!temporary.RenameTo(t.path))
+        throw t.cannotCreate;
     SyncFolder(folder);
+}
+
+// Hands the producer a sink that writes the pieces in order at the file's current offset.
+void WriteStream(int fd, const std::function<void(const FileSink&)>& produce)
+{
+    produce([fd](FilePieces pieces) {
+        if (!WriteAll(fd, pieces))
+            throw EWriteError(Msg::WriteError);
+    });
+}
+
+// Hands the producer a writer that puts each part at its offset, from any thread. Every few
+// megabytes what was written so far starts on its way to the disk, so that the flush before the
+// file is put in place has little left to wait for; smaller steps would cost the disk more
+// requests than they save.
+void WriteRegions(int fd, const std::function<void(const FileRegionWriter&)>& produce)
+{
+    constexpr uint64_t WritebackBytes = uint64_t{8} << 20;
+    std::atomic<uint64_t> unflushed = 0;
+    produce([fd, &unflushed](uint64_t offset, std::span<const uint8_t> bytes) {
+        if (!WriteAllAt(fd, offset, bytes))
+            throw EWriteError(Msg::WriteError);
+        if ((unflushed += bytes.size()) >= WritebackBytes) {
+            unflushed = 0;
+            sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        }
+    });
 }
 
 }  // namespace
@@ -282,20 +342,39 @@ void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
 
 void StreamFileAtomically(const std::string& path, const std::function<void(const FileSink&)>& produce)
 {
-    const EFCreateError cannotCreate(Format(Msg::FCreateError, {path}));
-    if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos)
-        throw cannotCreate;
-    const std::string target = LinkTarget(path);
-    // An existing file keeps its mode and owner; one without write permission is read-only
-    // for everyone here, the superuser included, and is left untouched.
-    struct stat old;
-    const bool exists = stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        throw cannotCreate;
-    if (exists && (!S_ISREG(old.st_mode) || !Writable(target) || (old.st_mode & 0222) == 0))
-        throw cannotCreate;
-    if (exists && !RenameIsHarmless(old, FolderOf(target)))
-        WriteInPlace(target, old, produce, cannotCreate);
-    else
-        ReplaceByRename(target, exists ? &old : nullptr, produce, cannotCreate);
+    const Target t = CheckedTarget(path);
+    const ContentWriter write = [&produce](int fd) { WriteStream(fd, produce); };
+    if (!t.inPlace) {
+        ReplaceByRename(t, write);
+        return;
+    }
+    // The content is produced once only to learn its size; a producer that fails does so
+    // before the file is touched.
+    uint64_t size = 0;
+    produce([&size](FilePieces pieces) {
+        for (std::span<const uint8_t> piece : pieces)
+            size += piece.size();
+    });
+    WriteInPlace(t, size, write);
+}
+
+void FillFileAtomically(const std::string& path, uint64_t size,
+                        const std::function<void(const FileRegionWriter&)>& produce)
+{
+    const Target t = CheckedTarget(path);
+    if (t.inPlace) {
+        // Bytes that no part covers read as zeros here too, not as the old file's.
+        WriteInPlace(t, size, [&](int fd) {
+            if (!WriteZeros(fd, 0, size))
+                throw EWriteError(Msg::WriteError);
+            WriteRegions(fd, produce);
+        });
+        return;
+    }
+    // Reserving the blocks first makes a full disk fail here rather than part way.
+    ReplaceByRename(t, [&](int fd) {
+        if (!Reserve(fd, 0, size))
+            throw EWriteError(Msg::WriteError);
+        WriteRegions(fd, produce);
+    });
 }

@@ -51,3 +51,14 @@ using FileSink = std::function<void(FilePieces)>;
 // same guarantees and messages; an exception from `produce` also leaves the old file as it was
 // and no temporary file. Writing in place runs `produce` twice, first only to learn the size.
 void StreamFileAtomically(const std::string& path, const std::function<void(const FileSink&)>& produce);
+
+// Receives a part of a file of a size set beforehand: the bytes go at the offset. Raises
+// EWriteError when they cannot be written. Parts may come in any order and from several
+// threads at once.
+using FileRegionWriter = std::function<void(uint64_t offset, std::span<const uint8_t> bytes)>;
+
+// WriteFileAtomically for a file of a known size whose parts `produce` hands over in any order,
+// each at its offset: rows made on several threads go straight to their place. Bytes that no
+// part covers read as zeros. The same guarantees and messages.
+void FillFileAtomically(const std::string& path, uint64_t size,
+                        const std::function<void(const FileRegionWriter&)>& produce);

@@ -93,31 +93,6 @@ void PutTable(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& la
     }
 }
 
-// The picture row stored i-th in the file: the bottom row first unless the picture was read
-// top-down (the core header cannot say so).
-int StoredRow(const TBitmap& bitmap, const Layout& layout, int i)
-{
-    const bool topDown = !layout.core && bitmap.Header().TopDown;
-    return topDown ? i : bitmap.Height() - 1 - i;
-}
-
-// The bytes of a row that hold pixels; the rest of the row (at most 3 bytes) is written as
-// zeros whatever the row memory holds there.
-size_t UsedRowBytes(const TBitmap& bitmap)
-{
-    return (size_t(bitmap.Width()) * size_t(bitmap.BitsPerPixel()) + 7) / 8;
-}
-
-void PutRows(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& layout)
-{
-    const size_t rowSize = size_t(bitmap.RowSize());
-    const size_t used = UsedRowBytes(bitmap);
-    size_t at = out.size();
-    out.resize(at + rowSize * size_t(bitmap.Height()), 0);
-    for (int i = 0; i < bitmap.Height(); ++i, at += rowSize)
-        std::memcpy(out.data() + at, bitmap.ScanLine(StoredRow(bitmap, layout, i)), used);
-}
-
 // Everything before the pixel data.
 void PutHeaders(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& layout)
 {
@@ -133,16 +108,29 @@ void PutHeaders(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& 
 
 }  // namespace
 
+BmpFilePlan::BmpFilePlan(const TBitmap& bitmap)
+{
+    if (bitmap.Empty())
+        return;
+    const Layout layout = LayoutOf(bitmap);
+    PutHeaders(headers_, bitmap, layout);
+    fileSize_ = uint64_t{layout.pixelOffset} + layout.pixelBytes;
+    rowSize_ = size_t(bitmap.RowSize());
+    usedRowBytes_ = (size_t(bitmap.Width()) * size_t(bitmap.BitsPerPixel()) + 7) / 8;
+    height_ = bitmap.Height();
+    topDown_ = !layout.core && bitmap.Header().TopDown;  // the core header cannot say so
+}
+
 std::vector<uint8_t> WriteBmp(const TBitmap& bitmap)
 {
+    const BmpFilePlan plan(bitmap);
     std::vector<uint8_t> bytes;
-    if (bitmap.Empty())
-        return bytes;
-    const Layout layout = LayoutOf(bitmap);
-    bytes.reserve(size_t(layout.pixelOffset) + layout.pixelBytes);
+    bytes.reserve(plan.FileSize());
     AdviseHugePages(bytes.data(), bytes.capacity());
-    PutHeaders(bytes, bitmap, layout);
-    PutRows(bytes, bitmap, layout);
+    bytes.assign(plan.Headers().begin(), plan.Headers().end());
+    bytes.resize(plan.FileSize(), 0);
+    for (int y = 0; y < bitmap.Height(); ++y)
+        std::memcpy(bytes.data() + plan.RowOffset(y), bitmap.ScanLine(y), plan.UsedRowBytes());
     return bytes;
 }
 
@@ -151,15 +139,12 @@ void WriteBmp(const TBitmap& bitmap, const FileSink& write)
     if (bitmap.Empty())
         return;
     static constexpr uint8_t Zeros[3] = {};
-    const Layout layout = LayoutOf(bitmap);
-    std::vector<uint8_t> headers;
-    PutHeaders(headers, bitmap, layout);
-    const size_t used = UsedRowBytes(bitmap);
-    const size_t padding = size_t(bitmap.RowSize()) - used;
-    std::vector<std::span<const uint8_t>> pieces{headers};
+    const BmpFilePlan plan(bitmap);
+    const size_t padding = plan.RowSize() - plan.UsedRowBytes();
+    std::vector<std::span<const uint8_t>> pieces{plan.Headers()};
     pieces.reserve(1 + size_t(bitmap.Height()) * (padding > 0 ? 2 : 1));
     for (int i = 0; i < bitmap.Height(); ++i) {
-        pieces.emplace_back(bitmap.ScanLine(StoredRow(bitmap, layout, i)), used);
+        pieces.emplace_back(bitmap.ScanLine(plan.RowStoredAt(i)), plan.UsedRowBytes());
         if (padding > 0)
             pieces.emplace_back(Zeros, padding);
     }

@@ -1,44 +1,20 @@
 #include "JpegDecoder.h"
 
+#include "JpegErrorManager.h"
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
 #include <functional>
 #include <system_error>
 #include <thread>
 
-#include <jpeglib.h>
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
 
 namespace {
-
-// The library reports a fatal error through error_exit, which must not return: jump back
-// to the setjmp of the function that started the library call.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-void JumpOut(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-// Warnings (damaged or short data) are ignored: the decoder fills what is missing.
-void IgnoreMessage(j_common_ptr, int) {}
-
-jpeg_error_mgr* Install(ErrorManager& err)
-{
-    jpeg_error_mgr* pub = jpeg_std_error(&err.pub);
-    pub->error_exit = JumpOut;
-    pub->emit_message = IgnoreMessage;
-    return pub;
-}
 
 void Quantize(jpeg_decompress_struct& cinfo, boolean twoPass)
 {
@@ -91,8 +67,8 @@ int RunDecompressor(std::span<const uint8_t> data,
                     const std::function<void(jpeg_decompress_struct&)>& steps)
 {
     jpeg_decompress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = Install(err);
+    JpegErrorManager err;
+    cinfo.err = InstallJpegErrorManager(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return err.pub.msg_code;
@@ -270,23 +246,33 @@ int ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header)
 }
 
 int DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const* rows,
-               JpegPalette& palette, const JpegDecodeOptions& options)
+               JpegPalette& palette, const JpegDecodeOptions& options, const JpegRowsReady& rowsReady)
 {
-    if (output == JpegOutput::Bgr24 && options.Parts != 1) {
+    if (output == JpegOutput::Bgr24 && options.Parts != 1 && !rowsReady) {
         JpegBandLayout layout;
         if (const int code = ReadBandLayout(data, layout))
             return code;
         const int parts = options.Parts > 0 ? options.Parts : ProcessorsAvailable();
         return DecodeJpegBands(data, rows, JpegBandStarts(layout, parts));
     }
-    return RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
+    bool stopped = false;
+    const int code = RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
         Configure(cinfo, output);
         jpeg_start_decompress(&cinfo);
-        ReadRows(cinfo, rows, cinfo.output_height);
+        // Straight into the caller's rows, a step at a time.
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const JDIMENSION step = std::min<JDIMENSION>(cinfo.output_height - cinfo.output_scanline, JpegRowsPerStep);
+            jpeg_read_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows + cinfo.output_scanline), step);
+            if (rowsReady && !rowsReady(int(cinfo.output_scanline))) {
+                stopped = true;
+                return;  // the decompressor is destroyed unfinished
+            }
+        }
         if (cinfo.quantize_colors)
             CopyPalette(cinfo, palette);
         jpeg_finish_decompress(&cinfo);
     });
+    return stopped ? JpegStopped : code;
 }
 
 std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts)

@@ -4,6 +4,7 @@
 // 0 on success or the library's message code (err->msg_code) of the fatal error; warnings are
 // ignored.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -40,11 +41,22 @@ struct JpegDecodeOptions {
     int Parts = 0;
 };
 
+// Told, after each step of the decoding, how many rows from the top are complete; a step adds
+// at most JpegRowsPerStep rows. Returning false stops the decoding. Must not throw: it runs
+// between the library's calls.
+using JpegRowsReady = std::function<bool(int rowsDone)>;
+inline constexpr int JpegRowsPerStep = 16;
+// What DecodeJpeg returns when rowsReady stopped it (no message code of the library).
+inline constexpr int JpegStopped = -1;
+
 // Decodes every scan at full size into rows[0 .. header height), row 0 at the top. Each row
 // must hold the header's width in the output's pixel size. A palette is filled for 8-bit
-// outputs.
+// outputs. With rowsReady, finished rows can be used while the decoding goes on, with one
+// decompressor whatever the options ask (bands would hand over their rows out of order); rows
+// may then point into a ring of buffers that rowsReady frees up before letting the next step run.
 int DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const* rows,
-               JpegPalette& palette, const JpegDecodeOptions& options = {});
+               JpegPalette& palette, const JpegDecodeOptions& options = {},
+               const JpegRowsReady& rowsReady = nullptr);
 
 // The facts of a file that decide how to cut it into bands.
 struct JpegBandLayout {

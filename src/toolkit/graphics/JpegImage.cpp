@@ -6,11 +6,6 @@
 
 namespace {
 
-[[noreturn]] void RaiseJpegError(int code)
-{
-    throw EJPEG(Format(Msg::JpegError, {std::to_string(code)}));
-}
-
 JpegOutput OutputFor(int components, int screenBitsPerPixel)
 {
     if (components == 1)
@@ -46,6 +41,11 @@ uint64_t JpegBytesNeeded(std::span<const uint8_t> head)
     constexpr uint64_t MaxBytesPerSample = 28;
     const auto padded = [](int side) { return (uint64_t(side) + 15) / 16 * 16; };
     return head.size() + padded(header.Width) * padded(header.Height) * uint64_t(header.Components) * MaxBytesPerSample;
+}
+
+void RaiseJpegError(int code)
+{
+    throw EJPEG(Format(Msg::JpegError, {std::to_string(code)}));
 }
 
 void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes, int screenBitsPerPixel)

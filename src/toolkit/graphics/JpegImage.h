@@ -16,6 +16,9 @@
 // not start a JPEG needs nothing beyond itself.
 uint64_t JpegBytesNeeded(std::span<const uint8_t> head);
 
+// Raises EJPEG with the decoder's message: "JPEG error #" and the library's message code.
+[[noreturn]] void RaiseJpegError(int code);
+
 class TJPEGImage : public TGraphic {
 public:
     const char* ClassName() const override { return "TJPEGImage"; }

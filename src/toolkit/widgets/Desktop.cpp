@@ -102,6 +102,8 @@ void ClipCursor(const TRect* rect)
 
 int ScreenBitsPerPixel()
 {
+    if (ScreenBitsPerPixelSeam != 0)
+        return ScreenBitsPerPixelSeam;
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->depth() : 24;
 }

@@ -17,6 +17,8 @@ void DragFinish(HDROP drop);
 // The primary screen's colour depth in bits per pixel (24 when there is no screen): pictures
 // are read for it.
 int ScreenBitsPerPixel();
+// Seam: when set, ScreenBitsPerPixel answers this depth instead of the screen's.
+inline int ScreenBitsPerPixelSeam = 0;
 
 // Confines the pointer to a screen rectangle (right and bottom exclusive); null frees it.
 void ClipCursor(const TRect* rect);

@@ -1,0 +1,178 @@
+// tintara-batch, the whole process from start to exit, against references run side by side in
+// the same run, each pair back to back so that the median ratio shrugs off a busy machine:
+//
+//   single   one 24-megapixel 4:2:0 JPEG to a 24-bit bitmap file, against
+//            `djpeg -ppm -dct int -outfile /dev/null` of the same file (decoding alone is the
+//            floor); goal at most 1.15.
+//   tools    the same picture with GraphicsMagick, vips and ImageMagick doing their nearest
+//            equivalent (greyscale by luma, then a tint, a 24-bit bitmap file); `speedup` is the
+//            fastest tool's time over tintara-batch's, goal at least 4.
+//   jobs     50 pictures of 2 megapixels with -j 2 against -j 1; goal at least 1.8 on 2 cores.
+//
+// Wall time is what the goals speak of; processor time (user and system of the process and its
+// threads, from wait4) is printed beside it. Outputs go to the folder of the inputs, on the
+// same disk. Usage: batch_bench [runs]  (default 7)
+#include "Bitmap.h"
+#include "JpegEncoder.h"
+#include "Timing.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Times {
+    std::vector<double> wall, cpu;
+};
+
+// Runs a command (no shell) with its output thrown away; adds its wall and processor time.
+bool Run(const std::vector<std::string>& command, Times& times)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : command)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const double start = bench::WallSeconds();
+    pid_t pid;
+    const bool spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!spawned)
+        return false;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    times.wall.push_back(bench::WallSeconds() - start);
+    times.cpu.push_back(double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A photo-like picture: smooth gradients, edges and grain, so that it compresses like a photo.
+std::vector<uint8_t> PhotoJpeg(int width, int height)
+{
+    TBitmap picture(width, height, 24);
+    std::mt19937 random(1);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int disc = ((x - width / 2) * (x - width / 2) + (y - height / 3) * (y - height / 3)) < height * height / 9 ? 70 : 0;
+            const int grain = int(random() % 24);
+            row[3 * x] = uint8_t((x * 255 / width + disc + grain) % 256);
+            row[3 * x + 1] = uint8_t((y * 255 / height + grain) % 256);
+            row[3 * x + 2] = uint8_t(((x + y) * 200 / (width + height) + 2 * disc + grain) % 256);
+        }
+    }
+    return EncodeJpeg(picture, 90);
+}
+
+void Write(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void Print(const char* what, const Times& measured, const Times& reference, const char* goal)
+{
+    std::printf("%-44s %7.3f s  ref %7.3f s  ratio %5.2f   cpu %6.3f s  ref %6.3f s  cpu ratio %5.2f   %s\n", what,
+                bench::Median(measured.wall), bench::Median(reference.wall),
+                bench::MedianRatio(measured.wall, reference.wall), bench::Median(measured.cpu),
+                bench::Median(reference.cpu), bench::MedianRatio(measured.cpu, reference.cpu), goal);
+}
+
+void Processor()
+{
+    if (FILE* lscpu = popen("lscpu | grep 'Model name'", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, lscpu))
+            std::fputs(line, stdout);
+        pclose(lscpu);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+    const std::string batch = TINTARA_BATCH_EXE;
+    const fs::path folder = fs::temp_directory_path() / ("tintara-batch-bench-" + std::to_string(getpid()));
+    fs::create_directories(folder / "many");
+    Processor();
+    std::printf("runs: %d, folder: %s\n\n", runs, folder.c_str());
+
+    const std::string big = (folder / "big.jpg").string(), out = (folder / "big.bmp").string();
+    Write(big, PhotoJpeg(6000, 4000));
+    const std::vector<uint8_t> small = PhotoJpeg(1632, 1224);
+    for (int i = 0; i < 50; ++i)
+        Write(folder / "many" / ("p" + std::to_string(i) + ".jpg"), small);
+
+    Times single, djpeg;
+    for (int i = 0; i < runs; ++i) {
+        Run({"djpeg", "-ppm", "-dct", "int", "-outfile", "/dev/null", big}, djpeg);
+        fs::remove(out);  // a fresh output, as djpeg's: replacing an old file costs its removal
+        Run({batch, "-q", "-t", "-22,16", "-o", out, big}, single);
+    }
+    Print("single: 24 MP JPEG to BMP vs djpeg", single, djpeg, "goal <= 1.15");
+
+    // Greyscale by luma and the suntan tint (214, 188, 153 at Y = 192), as each tool says it.
+    const std::string matrix = (folder / "suntan.mat").string();
+    std::ofstream(matrix) << "3 3\n0.333 0.655 0.127\n0.293 0.574 0.111\n0.239 0.468 0.091\n";
+    const std::vector<std::pair<const char*, std::vector<std::string>>> tools = {
+        {"GraphicsMagick", {"gm", "convert", big, "-colorspace", "GRAY", "-fill", "#D6BC99", "-colorize", "40", "-type",
+                            "TrueColor", "BMP3:" + (folder / "gm.bmp").string()}},
+        {"vips", {"vips", "recomb", big, (folder / "vips.bmp").string(), matrix}},
+        {"ImageMagick", {"convert", big, "-colorspace", "Gray", "-fill", "rgb(214,188,153)", "-tint", "100", "-type",
+                         "TrueColor", "BMP3:" + (folder / "im.bmp").string()}},
+    };
+    double speedup = 0;  // over the fastest tool: the least of the side-by-side ratios
+    for (const auto& [name, command] : tools) {
+        Times tool, ours;
+        for (int i = 0; i < std::max(1, runs / 2); ++i) {
+            for (const char* output : {"gm.bmp", "vips.bmp", "im.bmp"})
+                fs::remove(folder / output);
+            if (!Run(command, tool)) {
+                std::printf("%s: not run (is it installed?)\n", name);
+                tool = {};
+                break;
+            }
+            fs::remove(out);
+            Run({batch, "-q", "-t", "-22,16", "-o", out, big}, ours);
+        }
+        if (tool.wall.empty())
+            continue;
+        Print((std::string("tools: tintara-batch vs ") + name).c_str(), ours, tool, "");
+        const double ratio = bench::MedianRatio(tool.wall, ours.wall);
+        speedup = speedup == 0 ? ratio : std::min(speedup, ratio);
+    }
+    if (speedup > 0)
+        std::printf("tools: speedup over the fastest tool: %.2f (goal >= 4)\n", speedup);
+
+    Times one, two;
+    for (int i = 0; i < std::max(1, runs / 2); ++i) {
+        fs::remove_all(folder / "out");
+        Run({batch, "-q", "-j", "1", "-t", "-22,16", "-d", (folder / "out").string(), (folder / "many").string()}, one);
+        fs::remove_all(folder / "out");
+        Run({batch, "-q", "-j", "2", "-t", "-22,16", "-d", (folder / "out").string(), (folder / "many").string()}, two);
+    }
+    Print("jobs: 50 x 2 MP, -j 2 vs -j 1", two, one, "");
+    std::printf("jobs: speedup of -j 2 over -j 1: %.2f (goal >= 1.8)\n", bench::MedianRatio(one.wall, two.wall));
+
+    fs::remove_all(folder);
+}

@@ -1,0 +1,127 @@
+#include "BatchJobs.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An input picture and the folder its output path is mirrored from (-d with -r).
+struct Found {
+    fs::path input;
+    fs::path relativeFolder;
+    PictureKind kind;
+};
+
+void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& found, std::vector<std::string>& skipped)
+{
+    std::vector<fs::path> files;
+    auto take = [&](const fs::directory_entry& entry) {
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    };
+    if (recursive)
+        for (const auto& entry : fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied))
+            take(entry);
+    else
+        for (const auto& entry : fs::directory_iterator(folder, fs::directory_options::skip_permission_denied))
+            take(entry);
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const PictureKind kind = PictureKindOfContent(file.string());
+        if (kind == PictureKind::Unknown)
+            skipped.push_back(file.string());
+        else
+            found.push_back({file, file.parent_path().lexically_relative(folder).lexically_normal(), kind});
+    }
+}
+
+fs::path OutputFor(const Found& f, const BatchOptions& options)
+{
+    const std::string extension = options.format == OutputFormat::Jpeg ? ".jpg" : ".bmp";
+    if (!options.outputFile.empty())
+        return options.outputFile;
+    if (!options.outputFolder.empty())
+        return (fs::path(options.outputFolder) / f.relativeFolder / (f.input.stem().string() + extension)).lexically_normal();
+    return f.input.parent_path() / (f.input.stem().string() + "-tinted" + extension);
+}
+
+// A path's identity for comparisons: absolute and free of "." and "..", links resolved as far
+// as the path exists.
+std::string Identity(const fs::path& path)
+{
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(fs::absolute(path), error);
+    return (error ? fs::absolute(path).lexically_normal() : canonical).string();
+}
+
+// The file's device and inode, which tell a second name (a hard link) of the same file.
+std::optional<std::pair<dev_t, ino_t>> FileId(const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return std::pair{info.st_dev, info.st_ino};
+}
+
+void RefuseConflicts(const std::vector<BatchJob>& jobs)
+{
+    std::map<std::string, const BatchJob*> inputs, outputs;
+    std::map<std::pair<dev_t, ino_t>, const BatchJob*> inputFiles;
+    for (const BatchJob& job : jobs) {
+        inputs[Identity(job.input)] = &job;
+        if (const auto id = FileId(job.input))
+            inputFiles[*id] = &job;
+    }
+    for (const BatchJob& job : jobs) {
+        const std::string output = Identity(job.output);
+        const auto id = FileId(job.output);
+        if (inputs.count(output) || (id && inputFiles.count(*id)))
+            throw RefusedCommand("the output " + job.output + " would replace an input picture");
+        const auto [at, added] = outputs.emplace(output, &job);
+        if (!added)
+            throw RefusedCommand(at->second->input + " and " + job.input + " would both be written to " + job.output);
+    }
+}
+
+}  // namespace
+
+PictureKind PictureKindOfContent(const std::string& path)
+{
+    unsigned char head[3] = {};
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    if (file.gcount() >= 2 && head[0] == 'B' && head[1] == 'M')
+        return PictureKind::Bitmap;
+    if (file.gcount() == 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
+        return PictureKind::Jpeg;
+    return PictureKind::Unknown;
+}
+
+BatchJobs PlanJobs(const BatchOptions& options)
+{
+    BatchJobs result;
+    std::vector<Found> found;
+    for (const std::string& input : options.inputs) {
+        std::error_code error;
+        if (fs::is_directory(input, error))
+            FindInFolder(input, options.recursive, found, result.skipped);
+        else
+            found.push_back({input, {}, PictureKind::Unknown});  // read, or reported, as named
+    }
+    // The same picture named twice (or through its folder) is converted once.
+    std::set<std::string> seen;
+    std::erase_if(found, [&seen](const Found& f) { return !seen.insert(Identity(f.input)).second; });
+    if (!options.outputFile.empty() && found.size() != 1)
+        throw RefusedCommand("-o takes exactly one input picture; " + std::to_string(found.size()) + " were found");
+    for (const Found& f : found)
+        result.jobs.push_back({f.input.string(), OutputFor(f, options).string(), f.kind});
+    RefuseConflicts(result.jobs);
+    return result;
+}

@@ -1,0 +1,177 @@
+// The command line of the real tintara-batch as one table: tints as people type them, samples,
+// tints out of range, the stored tint, output naming and its refusals, failures among good files,
+// folders, JPEG output and --match. Each case runs in a folder of its own.
+#include "JpegEncoder.h"
+#include "PicturePipeline.h"
+#include "Registry.h"
+#include "StoredTint.h"
+#include "batch_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using namespace batch_test;
+namespace fs = std::filesystem;
+
+// What a case expects of one file after the run: the monotone of `input` in `tint`, or, with
+// no input, no such file.
+struct Expected {
+    std::string file;
+    std::string input;
+    Tint tint;
+};
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::vector<Expected> files;
+    std::string errorText = {};             // a text standard error must hold
+    std::optional<Tint> stored = {};        // the stored values (minus the offset) before the run
+};
+
+const Tint kSuntan{-22, 16}, kSepia{5, 16}, kGrey{0, 0};
+
+std::vector<Case> Cases()
+{
+    const std::vector<std::string> good = {"good.bmp"};
+    return {
+        {"negative Cb after -t", {"-t", "-22,16", "good.bmp"}, 0, {{"good-tinted.bmp", "good.bmp", kSuntan}}},
+        {"negative Cb after --tint=", {"--tint=-22,16", "good.bmp"}, 0, {{"good-tinted.bmp", "good.bmp", kSuntan}}},
+        {"negative Cb glued to -t", {"-t-22,16", "good.bmp"}, 0, {{"good-tinted.bmp", "good.bmp", kSuntan}}},
+        {"both negative", {"-t", "-128,-127", "good.bmp"}, 0, {{"good-tinted.bmp", "good.bmp", {-128, -127}}}},
+        {"edge of the plane", {"-t", "127,128", "good.bmp"}, 0, {{"good-tinted.bmp", "good.bmp", {127, 128}}}},
+        {"sample by English name", {"-s", "sepia", "good.bmp"}, 0, {{"good-tinted.bmp", "good.bmp", kSepia}}},
+        {"sample bw", {"-s", "bw", "good.bmp"}, 0, {{"good-tinted.bmp", "good.bmp", kGrey}}},
+        {"sample by the window's text", {"-s", "日焼け色", "photo.jpg"}, 0, {{"photo-tinted.bmp", "photo.jpg", kSuntan}}},
+        {"Cb below the plane", {"-t", "-129,0", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--tint"},
+        {"Cr below the plane", {"-t", "0,-128", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-127..128"},
+        {"Cr above the plane", {"-t", "0,129", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}},
+        {"not a pair", {"-t", "5", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}},
+        {"unknown sample", {"-s", "teal", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "suntan"},
+        {"two tint options", {"-t", "0,0", "-s", "bw", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}},
+        {"no input", {"-t", "0,0"}, 2, {}},
+        {"no tint and none stored", {"good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-t CB,CR"},
+        {"the stored tint", {"good.bmp"}, 0, {{"good-tinted.bmp", "good.bmp", kSepia}}, "", kSepia},
+        {"a stored tint as the scroll bars leave it", {"good.bmp"}, 0, {{"good-tinted.bmp", "good.bmp", {-128, -127}}}, "",
+         Tint{-128, -128}},
+        {"-o with one input", {"-t", "0,0", "-o", "x.bmp", "good.bmp"}, 0, {{"x.bmp", "good.bmp", kGrey}}},
+        {"-o with two inputs", {"-t", "0,0", "-o", "x.bmp", "good.bmp", "photo.jpg"}, 2, {{"x.bmp", "", {}}}, "-o"},
+        {"output equal to input", {"-t", "0,0", "-o", "good.bmp", "good.bmp"}, 2, {}, "replace an input"},
+        {"output of -d equal to input", {"-t", "0,0", "-d", ".", "a.bmp"}, 2, {}, "replace an input"},
+        {"two inputs, one output", {"-t", "0,0", "-d", "out", "a.bmp", "tree/a.bmp"}, 2, {{"out/a.bmp", "", {}}},
+         "both be written"},
+        {"a broken file among good ones", {"-t", "0,0", "good.bmp", "broken.bmp", "photo.jpg"}, 1,
+         {{"good-tinted.bmp", "good.bmp", kGrey}, {"photo-tinted.bmp", "photo.jpg", kGrey}, {"broken-tinted.bmp", "", {}}},
+         "broken.bmp: ｽﾄﾘｰﾑからの読み込みｴﾗｰ"},
+        {"a file that cannot be read", {"-t", "0,0", "missing.bmp", "good.bmp"}, 1, {{"good-tinted.bmp", "good.bmp", kGrey}},
+         "missing.bmp: ﾌｧｲﾙ missing.bmp は開けません"},
+        {"an extension the window does not read", {"-t", "0,0", "notes.txt"}, 1, {}, "拡張子 .txt の画像形式は処理できません"},
+        {"a folder with -r, mirrored under -d", {"-t", "0,0", "-r", "-d", "out", "tree"}, 0,
+         {{"out/a.bmp", "tree/a.bmp", kGrey}, {"out/pic.bmp", "tree/pic.data", kGrey},
+          {"out/sub/deep.bmp", "tree/sub/deep.bmp", kGrey}, {"out/notes.bmp", "", {}}}},
+        {"a folder without -r", {"-t", "0,0", "-d", "out", "tree"}, 0,
+         {{"out/a.bmp", "tree/a.bmp", kGrey}, {"out/sub/deep.bmp", "", {}}}},
+        {"a folder beside its pictures", {"-t", "0,0", "-r", "tree"}, 0,
+         {{"tree/a-tinted.bmp", "tree/a.bmp", kGrey}, {"tree/sub/deep-tinted.bmp", "tree/sub/deep.bmp", kGrey}}},
+        {"--match prints and applies the tint", {"--match", "toned.bmp", "good.bmp"}, 0,
+         {{"good-tinted.bmp", "good.bmp", kSuntan}}},
+        {"a bad quality", {"-t", "0,0", "-f", "jpeg", "--quality", "101", "good.bmp"}, 2, {{"good-tinted.jpg", "", {}}}},
+    };
+}
+
+TBitmap Toned(const fs::path& input, Tint tint)
+{
+    const PictureKind kind = PictureKindForExtension(FileExtension(input.string()));
+    const TPicture picture = kind == PictureKind::Unknown ? ReadPicture(ReadBytes(input), PictureKind::Jpeg, 24)
+                                                          : ReadPicture(input.string(), 24);
+    return ToneBitmap(BitmapOf(picture), BuildTintTable(tint.Cb, tint.Cr));
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tintara-batch-test-XXXXXX").string();
+        folder_ = mkdtemp(pattern.data());
+        const std::vector<uint8_t> photo = ReadBytes(std::string(TINTARA_JPEG_DATA) + "/baseline420.jpg");
+        fs::create_directories(folder_ / "tree" / "sub");
+        WriteBytes(folder_ / "good.bmp", InfoBmp(13, 7, 24, 0, {}, Rows(13, 7, 24, 1)));
+        WriteBytes(folder_ / "a.bmp", InfoBmp(5, 3, 8, 0, Table(256), Rows(5, 3, 8, 2)));
+        WriteBytes(folder_ / "photo.jpg", photo);
+        WriteBytes(folder_ / "broken.bmp", {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
+        WriteBytes(folder_ / "notes.txt", {'h', 'i'});
+        WriteBytes(folder_ / "tree" / "a.bmp", InfoBmp(5, 3, 8, 0, Table(256), Rows(5, 3, 8, 3)));
+        WriteBytes(folder_ / "tree" / "pic.data", photo);
+        WriteBytes(folder_ / "tree" / "notes.txt", {'h', 'i'});
+        WriteBytes(folder_ / "tree" / "sub" / "deep.bmp", InfoBmp(4, 4, 4, 0, Table(16), Rows(4, 4, 4, 4)));
+        WriteBytes(folder_ / "toned.bmp", BitmapFileBytes(Toned(folder_ / "photo.jpg", kSuntan)));
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    void Store(Tint tint)
+    {
+        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(kSettingsKey, true));
+        registry.WriteInteger(kStoredCbName, tint.Cb + kStoredTintOffset);
+        registry.WriteInteger(kStoredCrName, tint.Cr + kStoredTintOffset);
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(CommandLineTest, Table)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.stored)
+            Store(*c.stored);
+        const std::vector<uint8_t> goodBefore = ReadBytes(folder_ / "good.bmp");
+        const Outcome outcome = RunBatch(folder_, c.args);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.errorText), std::string::npos) << outcome.err;
+        for (const Expected& e : c.files) {
+            SCOPED_TRACE(e.file);
+            if (e.input.empty())
+                EXPECT_FALSE(fs::exists(folder_ / e.file));
+            else
+                EXPECT_TRUE(ReadBytes(folder_ / e.file) == BitmapFileBytes(Toned(folder_ / e.input, e.tint)));
+        }
+        EXPECT_TRUE(ReadBytes(folder_ / "good.bmp") == goodBefore);
+        // Nothing half-written is ever left behind.
+        for (const auto& entry : fs::recursive_directory_iterator(folder_))
+            EXPECT_EQ(entry.path().filename().string().rfind(".tintara-", 0), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(CommandLineTest, MatchPrintsTheTintItFound)
+{
+    const Outcome outcome = RunBatch(folder_, {"--match", "toned.bmp"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "-22,16\n");
+}
+
+TEST_F(CommandLineTest, JpegOutputIsTheToneEncodedAtTheQualityAsked)
+{
+    const Outcome outcome = RunBatch(folder_, {"-t", "5,16", "-f", "jpeg", "--quality", "75", "photo.jpg"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(ReadBytes(folder_ / "photo-tinted.jpg") == EncodeJpeg(Toned(folder_ / "photo.jpg", kSepia), 75));
+}
+
+TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput)
+{
+    const Outcome help = RunBatch(folder_, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--tint"), std::string::npos);
+    const Outcome version = RunBatch(folder_, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("tintara-batch ", 0), 0u);
+}
+
+}  // namespace
