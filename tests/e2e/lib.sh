@@ -130,6 +130,7 @@ e2e_type_into_edit() {
   local left=$1 text=$2 x y height
   read -r x y < <(e2e_position "$E2E_WINDOW")
   read -r _ height < <(e2e_size "$E2E_WINDOW")
+  # The edit boxes' tops are 43 pixels above the client area's bottom; they are 20 high.
   xdotool mousemove $((x + left + 28)) $((y + height - 43 + 10)) click 1
   xdotool key ctrl+a
   xdotool type -- "$text"

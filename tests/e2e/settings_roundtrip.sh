@@ -15,17 +15,6 @@ wait_geometry() {
     e2e_fail "window at '$(e2e_position "$E2E_WINDOW") $(e2e_size "$E2E_WINDOW")', expected '$1'"
 }
 
-# Types a number into an edit box of the bottom row (client left `left`) and applies it.
-type_into_edit() {
-  local left=$1 text=$2 x y
-  read -r x y < <(e2e_position "$E2E_WINDOW")
-  # The edit boxes' tops are 43 pixels above the client area's bottom; they are 20 high.
-  xdotool mousemove $((x + left + 28)) $((y + client_height - 43 + 10)) click 1
-  xdotool key ctrl+a
-  xdotool type -- "$text"
-  xdotool key Return
-}
-
 # The colour plane with its markers and both scroll bars, and a pixel of the background.
 record_tint() {
   local x y
@@ -44,8 +33,8 @@ wait_geometry "204 375 592 379"
 xdotool windowmove "$E2E_WINDOW" 100 80
 xdotool windowsize "$E2E_WINDOW" "$client_width" "$client_height"
 wait_geometry "100 80 $client_width $client_height"
-type_into_edit 128 -22
-type_into_edit 312 16
+e2e_type_into_edit 128 -22
+e2e_type_into_edit 312 16
 e2e_wait_pixel $((100 + 395)) $((80 + 200)) 214,188,153
 before=$(record_tint "$E2E_TMP/before.png")
 close_program
