@@ -48,7 +48,7 @@ ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, 
     if (kind == PictureKind::Unknown) {
         picture = ReadPicture(job.input, kBatchScreenBitsPerPixel);  // raises the extension's message
     } else {
-        const std::vector<uint8_t> bytes = ReadFileBytes(job.input);
+        const std::vector<uint8_t> bytes = ReadPictureBytes(job.input, kind);
         picture = ReadPicture(bytes, kind, kBatchScreenBitsPerPixel);
         const TGraphic& graphic = *picture.Graphic();
         // A picture with processors to spare is decoded in bands on them; others by one

@@ -212,7 +212,7 @@ TEST(JpegImage, DecodingFailureRepeatsAtEveryRequest)
 TEST(JpegImage, ReadingAgainStartsOver)
 {
     TJPEGImage jpeg;
-    jpeg.LoadFromBytes({}, 24);
+    jpeg.LoadFromBytes(std::span<const uint8_t>(), 24);
     EXPECT_THROW(jpeg.AsBitmap(), EJPEG);
     jpeg.LoadFromBytes(ReadData("odd17x13.jpg"), 24);
     EXPECT_EQ(jpeg.AsBitmap()->Width(), 17);

@@ -50,6 +50,11 @@ void RaiseJpegError(int code)
 
 void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes, int screenBitsPerPixel)
 {
+    LoadFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), screenBitsPerPixel);
+}
+
+void TJPEGImage::LoadFromBytes(std::vector<uint8_t>&& bytes, int screenBitsPerPixel)
+{
     JpegHeader header;
     if (!bytes.empty()) {
         if (const int code = ReadJpegHeader(bytes, header))
@@ -59,7 +64,7 @@ void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes, int screenBitsPer
     // buffers the whole picture at that size before reducing it to 8 bits.
     if (!TBitmap::FitsInMemory(header.Width, header.Height, header.Components == 1 ? 8 : 24))
         RaiseNotEnoughMemory();
-    data_.assign(bytes.begin(), bytes.end());
+    data_ = std::move(bytes);
     output_ = OutputFor(header.Components, screenBitsPerPixel);
     width_ = header.Width;
     height_ = header.Height;

@@ -29,6 +29,8 @@ public:
     // they are not a JPEG the library accepts, EOSError when the picture is too large. No
     // bytes at all read without error and fail at decoding.
     void LoadFromBytes(std::span<const uint8_t> bytes, int screenBitsPerPixel);
+    // The same, keeping the given bytes instead of a copy of them.
+    void LoadFromBytes(std::vector<uint8_t>&& bytes, int screenBitsPerPixel);
     // How many decompressors may share the decoding, each on a thread of its own (see
     // JpegDecodeOptions): 0, the default, for one per processor; 1 where other pictures wait
     // to use the other processors. Takes effect at the next decoding.

@@ -37,22 +37,6 @@ uint64_t BytesNeeded(PictureKind kind, std::span<const uint8_t> head)
     return head.size();
 }
 
-// Reads the headers first and then no more of the file than its picture can need, so that a
-// huge file (a sparse one, or one with a long tail) is neither read nor held beyond its picture.
-// What is more than the largest picture held fails as a picture too large does.
-std::vector<uint8_t> ReadPictureBytes(const std::string& path, PictureKind kind)
-{
-    constexpr uint64_t HeadBytes = 64 * 1024;
-    const InputFile file(path);
-    std::vector<uint8_t> bytes = file.ReadHead(HeadBytes);
-    const uint64_t needed = std::min(file.Size(), BytesNeeded(kind, bytes));
-    if (needed <= bytes.size())
-        return bytes;
-    if (needed > uint64_t(TBitmap::MaxPixelBytes))
-        RaiseNotEnoughMemory();
-    return file.ReadHead(needed);
-}
-
 template <class Graphic>
 std::unique_ptr<TGraphic> Read(std::span<const uint8_t> bytes)
 {
@@ -61,10 +45,10 @@ std::unique_ptr<TGraphic> Read(std::span<const uint8_t> bytes)
     return graphic;
 }
 
-std::unique_ptr<TGraphic> ReadJpeg(std::span<const uint8_t> bytes, int screenBitsPerPixel)
+std::unique_ptr<TGraphic> ReadJpeg(std::vector<uint8_t>&& bytes, int screenBitsPerPixel)
 {
     auto jpeg = std::make_unique<TJPEGImage>();
-    jpeg->LoadFromBytes(bytes, screenBitsPerPixel);
+    jpeg->LoadFromBytes(std::move(bytes), screenBitsPerPixel);
     return jpeg;
 }
 
@@ -72,7 +56,7 @@ std::unique_ptr<TGraphic> ReadGraphic(std::span<const uint8_t> bytes, PictureKin
 {
     switch (kind) {
     case PictureKind::Bitmap: return std::make_unique<TBitmap>(ReadBmp(bytes, screenBitsPerPixel));
-    case PictureKind::Jpeg: return ReadJpeg(bytes, screenBitsPerPixel);
+    case PictureKind::Jpeg: return ReadJpeg({bytes.begin(), bytes.end()}, screenBitsPerPixel);
     case PictureKind::Icon: return Read<TIcon>(bytes);
     case PictureKind::Metafile: return Read<TMetafile>(bytes);
     case PictureKind::Unknown: break;
@@ -103,13 +87,29 @@ std::string FileExtension(std::string_view path)
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
 }
 
+std::vector<uint8_t> ReadPictureBytes(const std::string& path, PictureKind kind)
+{
+    constexpr uint64_t HeadBytes = 64 * 1024;
+    const InputFile file(path);
+    std::vector<uint8_t> bytes = file.ReadHead(HeadBytes);
+    const uint64_t needed = std::min(file.Size(), BytesNeeded(kind, bytes));
+    if (needed <= bytes.size())
+        return bytes;
+    if (needed > uint64_t(TBitmap::MaxPixelBytes))
+        RaiseNotEnoughMemory();
+    return file.ReadHead(needed);
+}
+
 void TPicture::LoadFromFile(const std::string& path, int screenBitsPerPixel)
 {
     const std::string extension = FileExtension(path);
     const PictureKind kind = PictureKindForExtension(extension);
     if (kind == PictureKind::Unknown)
         throw EInvalidGraphic(Format(Msg::UnknownExtension, {extension}));
-    LoadFromBytes(ReadPictureBytes(path, kind), kind, screenBitsPerPixel);
+    std::vector<uint8_t> bytes = ReadPictureBytes(path, kind);
+    // A JPEG picture keeps its file's bytes until it decodes: they are handed over, not copied.
+    graphic_ = kind == PictureKind::Jpeg ? ReadJpeg(std::move(bytes), screenBitsPerPixel)
+                                         : ReadGraphic(bytes, kind, screenBitsPerPixel);
 }
 
 void TPicture::LoadFromBytes(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel)

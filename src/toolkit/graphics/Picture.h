@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class PictureKind { Unknown, Bitmap, Jpeg, Icon, Metafile };
 
@@ -17,6 +18,12 @@ PictureKind PictureKindForExtension(std::string_view extension);
 
 // The extension of a path's file name, without the dot, as written; empty when it has none.
 std::string FileExtension(std::string_view path);
+
+// The bytes of a picture file of a known kind: the headers first, then no more of the file than
+// its picture can need, so that a huge file (a sparse one, or one with a long tail) is neither
+// read nor held beyond its picture. Raises EFOpenError for what is no regular file, and the
+// not-enough-memory error for more than the largest picture held can need.
+std::vector<uint8_t> ReadPictureBytes(const std::string& path, PictureKind kind);
 
 class TPicture {
 public:
