@@ -39,20 +39,20 @@ public:
     }
 
 private:
-    // -j N lets N threads convert. A picture's JPEG is toned on a second thread beside its
-    // decoding only when one of them would otherwise idle: no picture is left waiting and fewer
-    // than N are being converted.
-    JpegToning Toning() const
+    // -j N lets N threads convert. A picture may use more than its own thread only when some
+    // of them would otherwise idle: no picture is left waiting and fewer than N are being
+    // converted.
+    JpegProcessors Processors() const
     {
         const bool spare = next_ >= jobs_.size() && busy_ < settings_.jobs;
-        return spare ? JpegToning::OnSecondThread : JpegToning::OnDecodingThread;
+        return spare ? JpegProcessors::Spare : JpegProcessors::One;
     }
 
     void Convert(const BatchJob& job)
     {
         const auto start = std::chrono::steady_clock::now();
         try {
-            const ConvertedSize size = ConvertFile(job, settings_.convert, Toning(), stop_);
+            const ConvertedSize size = ConvertFile(job, settings_.convert, Processors(), stop_);
             console_.Done(double(size.width) * size.height / 1e6);
             if (settings_.verbose)
                 console_.Line(Describe(job, size, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));

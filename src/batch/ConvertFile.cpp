@@ -35,7 +35,7 @@ void WriteResult(const TBitmap& toned, const BatchJob& job, const ConvertSetting
 
 }  // namespace
 
-ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, JpegToning toning,
+ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, JpegProcessors processors,
                           const std::atomic<bool>& stop)
 {
     // The output's folder (-d, mirrored sub-folders) is made when missing; one that cannot be
@@ -54,10 +54,10 @@ ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, 
         // A picture with processors to spare is decoded in bands on them; others by one
         // decompressor each, as many pictures are already converted side by side.
         if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic()))
-            jpeg->SetDecodeParts(toning == JpegToning::OnSecondThread ? 0 : 1);
+            jpeg->SetDecodeParts(processors == JpegProcessors::Spare ? 0 : 1);
         if (kind == PictureKind::Jpeg && settings.format == OutputFormat::Bmp && !bytes.empty() && ReadsAs24Bits(bytes)) {
             StopIfAsked(stop);
-            ToneJpegIntoBitmapFile(bytes, graphic.Width(), graphic.Height(), settings.table, job.output, stop, toning);
+            ToneJpegIntoBitmapFile(bytes, graphic.Width(), graphic.Height(), settings.table, job.output, stop, processors);
             return {graphic.Width(), graphic.Height()};
         }
     }

@@ -22,8 +22,8 @@ struct ConvertedSize {
 // The screen depth the command reads pictures for: the window's on a 24-bit display.
 inline constexpr int kBatchScreenBitsPerPixel = 24;
 
-// Converts the job's picture; a colour JPEG going to a bitmap file is streamed, toned where
-// `toning` says. Raises the toolkit's exceptions with the window's messages, and BatchStopped
+// Converts the job's picture on the processors it may use; a colour JPEG going to a bitmap
+// file is streamed. Raises the toolkit's exceptions with the window's messages, and BatchStopped
 // when `stop` is set part way; the output is then left as it was.
-ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, JpegToning toning,
+ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, JpegProcessors processors,
                           const std::atomic<bool>& stop);

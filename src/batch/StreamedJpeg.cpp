@@ -15,27 +15,46 @@
 
 namespace {
 
-// Rows taken as they come are decoded by one decompressor, top to bottom.
+// Rows taken as they come from a second thread are decoded by one decompressor, top to bottom.
 constexpr JpegDecodeOptions kOneDecompressor{.Parts = 1};
 
-// Decoded rows on their way from the decoding thread to the toning one. Row y lives in slot
-// y % kRingRows; a step of the decoder may refill a slot only once its row was toned. The
-// threads wake each other a band of rows at a time, not at every step: on a busy machine each
-// wake-up can cost a wait for a processor.
-class RowRing {
+// The decoder's rows: each band of the picture has a ring of slots, and row y of the band that
+// starts at row `first` lives in slot (y - first) % ringRows of that band's ring. Rows of one
+// band are decoded by one decompressor at a time, in order.
+class RowSlots {
 public:
-    static constexpr int kRingRows = 16 * JpegRowsPerStep;
-    static constexpr int kBandRows = 4 * JpegRowsPerStep;
-
-    RowRing(int width, int height) : stride_(size_t(3) * size_t(width)), height_(height), rows_(size_t(height))
+    RowSlots(int width, int height, std::span<const int> bandStarts, int ringRows)
+        : stride_(size_t(3) * size_t(width)), starts_(bandStarts.begin(), bandStarts.end()), rows_(size_t(height))
     {
-        memory_.resize(stride_ * kRingRows);
-        for (int y = 0; y < height; ++y)
-            rows_[size_t(y)] = memory_.data() + size_t(y % kRingRows) * stride_;
+        memory_.resize(stride_ * size_t(ringRows) * starts_.size());
+        for (int y = 0; y < height; ++y) {
+            const int band = BandOf(y);
+            const size_t slot = size_t(band) * size_t(ringRows) + size_t((y - starts_[size_t(band)]) % ringRows);
+            rows_[size_t(y)] = memory_.data() + slot * stride_;
+        }
     }
 
     uint8_t* const* Rows() const { return rows_.data(); }
     const uint8_t* Row(int y) const { return rows_[size_t(y)]; }
+    std::span<const int> BandStarts() const { return starts_; }
+    int BandOf(int y) const { return int(std::upper_bound(starts_.begin(), starts_.end(), y) - starts_.begin()) - 1; }
+
+private:
+    size_t stride_;
+    std::vector<int> starts_;
+    std::vector<uint8_t> memory_;
+    std::vector<uint8_t*> rows_;
+};
+
+// Rows decoded on one thread and toned on another: row y's slot may be refilled only once the
+// row was toned. The threads wake each other a band of rows at a time, not at every step: on a
+// busy machine each wake-up can cost a wait for a processor.
+class RowHandOver {
+public:
+    static constexpr int kRingRows = 16 * JpegRowsPerStep;
+    static constexpr int kBandRows = 4 * JpegRowsPerStep;
+
+    explicit RowHandOver(int height) : height_(height) {}
 
     // The decoder finished rows up to rowsDone; waits until its next step has free slots.
     // False when the run stops.
@@ -73,10 +92,7 @@ public:
     }
 
 private:
-    size_t stride_;
     int height_;
-    std::vector<uint8_t> memory_;
-    std::vector<uint8_t*> rows_;
     std::mutex mutex_;
     std::condition_variable changed_;
     int decoded_ = 0;
@@ -84,22 +100,22 @@ private:
     bool stopped_ = false;
 };
 
-// Tones finished rows and writes them, a band at a time, at their place in the file.
-class BandWriter {
+// Tones finished rows and writes them at their place in the file. One writer serves one thread.
+class RowWriter {
 public:
-    BandWriter(const BmpFilePlan& plan, int width, const TintTable& table, const FileRegionWriter& write)
-        : plan_(plan), width_(width), table_(table), write_(write), band_(plan.RowSize() * RowRing::kRingRows, 0)
+    RowWriter(const BmpFilePlan& plan, int width, const TintTable& table, const FileRegionWriter& write, int mostRows)
+        : plan_(plan), width_(width), table_(table), write_(write), rows_(plan.RowSize() * size_t(mostRows), 0)
     {
     }
 
-    // Rows from .. to - 1, at most a ring's worth. Consecutive rows are stored next to each
-    // other, bottom-up or top-down; the padding bytes of the band stay zero.
-    void Write(const RowRing& ring, int from, int to)
+    // Rows from .. to - 1, at most `mostRows`. Consecutive rows are stored next to each other,
+    // bottom-up or top-down; the padding bytes stay zero.
+    void Write(const RowSlots& slots, int from, int to)
     {
         const uint64_t start = std::min(plan_.RowOffset(from), plan_.RowOffset(to - 1));
         for (int y = from; y < to; ++y)
-            MonotoneRow(ring.Row(y), band_.data() + (plan_.RowOffset(y) - start), width_, table_);
-        write_(start, std::span(band_.data(), plan_.RowSize() * size_t(to - from)));
+            MonotoneRow(slots.Row(y), rows_.data() + (plan_.RowOffset(y) - start), width_, table_);
+        write_(start, std::span(rows_.data(), plan_.RowSize() * size_t(to - from)));
     }
 
 private:
@@ -107,46 +123,61 @@ private:
     int width_;
     const TintTable& table_;
     const FileRegionWriter& write_;
-    std::vector<uint8_t> band_;
+    std::vector<uint8_t> rows_;
 };
 
-// The decoding with a second thread that tones and writes the rows as they come.
-int DecodeWithTonerThread(std::span<const uint8_t> jpeg, RowRing& ring, BandWriter& writer, int height,
-                          const std::atomic<bool>& stop, std::exception_ptr& failure)
+// One decompressor, with a second thread that tones and writes the rows as they come.
+int DecodeWithTonerThread(std::span<const uint8_t> jpeg, const BmpFilePlan& plan, int width, int height,
+                          const TintTable& table, const FileRegionWriter& write, const std::atomic<bool>& stop,
+                          std::exception_ptr& failure)
 {
+    const int starts[] = {0};
+    const RowSlots slots(width, height, starts, RowHandOver::kRingRows);
+    RowWriter writer(plan, width, table, write, RowHandOver::kRingRows);
+    RowHandOver handOver(height);
     std::thread toning([&] {
         try {
-            for (int toned = 0, ready; toned < height && (ready = ring.WaitForRows(toned)) >= 0; toned = ready) {
-                writer.Write(ring, toned, ready);
-                ring.Toned(ready);
+            for (int toned = 0, ready; toned < height && (ready = handOver.WaitForRows(toned)) >= 0; toned = ready) {
+                writer.Write(slots, toned, ready);
+                handOver.Toned(ready);
             }
         } catch (...) {
             failure = std::current_exception();
-            ring.Stop();
+            handOver.Stop();
         }
     });
     JpegPalette unused;
-    const int code = DecodeJpeg(jpeg, JpegOutput::Bgr24, ring.Rows(), unused, kOneDecompressor,
-                                [&](int rowsDone) { return !stop && ring.Decoded(rowsDone); });
+    const int code = DecodeJpeg(jpeg, JpegOutput::Bgr24, slots.Rows(), unused, kOneDecompressor,
+                                [&](int, int to) { return !stop && handOver.Decoded(to); });
     if (code != 0)
-        ring.Stop();
+        handOver.Stop();
     toning.join();
     return code;
 }
 
-// The decoding with each step's rows toned and written on the decoding thread itself.
-int DecodeToningInline(std::span<const uint8_t> jpeg, RowRing& ring, BandWriter& writer,
+// Each band's decompressor tones and writes its rows itself, between its steps: with several
+// bands, all of them at once, each on its own thread.
+int DecodeToningInline(std::span<const uint8_t> jpeg, std::span<const int> bandStarts, const BmpFilePlan& plan,
+                       int width, int height, const TintTable& table, const FileRegionWriter& write,
                        const std::atomic<bool>& stop, std::exception_ptr& failure)
 {
-    int toned = 0;
-    JpegPalette unused;
-    return DecodeJpeg(jpeg, JpegOutput::Bgr24, ring.Rows(), unused, kOneDecompressor, [&](int rowsDone) {
+    const RowSlots slots(width, height, bandStarts, JpegRowsPerStep);
+    std::vector<RowWriter> writers;
+    for (size_t k = 0; k < bandStarts.size(); ++k)
+        writers.emplace_back(plan, width, table, write, JpegRowsPerStep);
+    std::mutex failureMutex;
+    std::atomic<bool> failed = false;
+    return DecodeJpegBands(jpeg, slots.Rows(), bandStarts, JpegBandYield::WhenBusy, [&](int from, int to) {
+        if (stop || failed)
+            return false;
         try {
-            writer.Write(ring, toned, rowsDone);
-            toned = rowsDone;
-            return !stop;
+            writers[size_t(slots.BandOf(from))].Write(slots, from, to);
+            return true;
         } catch (...) {
-            failure = std::current_exception();
+            std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            failed = true;
             return false;
         }
     });
@@ -155,18 +186,21 @@ int DecodeToningInline(std::span<const uint8_t> jpeg, RowRing& ring, BandWriter&
 }  // namespace
 
 void ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height, const TintTable& table,
-                            const std::string& path, const std::atomic<bool>& stop, JpegToning toning)
+                            const std::string& path, const std::atomic<bool>& stop, JpegProcessors processors)
 {
     // The shape of the window's result: a fresh 24-bit bitmap, whose rows are never touched.
     const BmpFilePlan plan(TBitmap(width, height, 24));
+    // With processors to spare, a picture that splits is decoded in bands; one that does not
+    // gets a second thread for its toning.
+    const std::vector<int> bandStarts =
+        processors == JpegProcessors::Spare ? JpegBandStarts(jpeg, 0) : std::vector<int>{0};
+    const bool tonerThread = processors == JpegProcessors::Spare && bandStarts.size() == 1;
     FillFileAtomically(path, plan.FileSize(), [&](const FileRegionWriter& write) {
         write(0, plan.Headers());
-        RowRing ring(width, height);
-        BandWriter writer(plan, width, table, write);
         std::exception_ptr failure;
-        const int code = toning == JpegToning::OnSecondThread
-                             ? DecodeWithTonerThread(jpeg, ring, writer, height, stop, failure)
-                             : DecodeToningInline(jpeg, ring, writer, stop, failure);
+        const int code = tonerThread
+                             ? DecodeWithTonerThread(jpeg, plan, width, height, table, write, stop, failure)
+                             : DecodeToningInline(jpeg, bandStarts, plan, width, height, table, write, stop, failure);
         if (failure)
             std::rethrow_exception(failure);
         if (stop)

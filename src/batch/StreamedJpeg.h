@@ -1,8 +1,9 @@
 #pragma once
-// A colour JPEG toned into its bitmap file while it decodes: rows are decoded into a small ring
-// and each finished band is toned and written straight to its place in the file, with no
-// picture-sized buffer. With a free processor a second thread does the toning and writing, so
-// they hide behind the decoding.
+// A colour JPEG toned into its bitmap file while it decodes: rows are decoded into small rings
+// and toned and written straight to their place in the file, with no picture-sized buffer. With
+// processors to spare, the picture is decoded in bands on them, each band toning its own rows;
+// a picture too small to split gets a second thread for the toning and writing instead, so
+// that they hide behind the decoding.
 #include "ColourRule.h"
 
 #include <atomic>
@@ -10,9 +11,9 @@
 #include <span>
 #include <string>
 
-// Where the toning of the decoded rows runs: beside the decoding on a second thread when a
-// processor is free, else on the decoding thread between its steps.
-enum class JpegToning { OnDecodingThread, OnSecondThread };
+// The processors a picture may use: its own thread only (other pictures wait for the rest), or
+// those to spare as well.
+enum class JpegProcessors { One, Spare };
 
 // Writes, in place of `path` and as atomically as the window's save, the very file the window
 // saves for this JPEG converted with the table: a picture decoded to 24 bits, toned, with a
@@ -20,7 +21,7 @@ enum class JpegToning { OnDecodingThread, OnSecondThread };
 // on a screen of more than 8 bits). Raises the decoder's "JPEG error #%d", the writer's
 // messages, or BatchStopped when `stop` is set part way; no partial file is ever left.
 void ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height, const TintTable& table,
-                            const std::string& path, const std::atomic<bool>& stop, JpegToning toning);
+                            const std::string& path, const std::atomic<bool>& stop, JpegProcessors processors);
 
 // Thrown when a run is stopped (Ctrl-C) before a picture is done; its output is left as it was.
 struct BatchStopped {};

@@ -100,15 +100,15 @@ inline std::vector<uint8_t> Masks(uint32_t red, uint32_t green, uint32_t blue)
     return LE().u32(red).u32(green).u32(blue).bytes;
 }
 
-// A colour JPEG taller than the rows the streamed conversion keeps in flight: smooth
-// gradients under noise, 4:2:0.
-inline std::vector<uint8_t> TallJpeg()
+// A colour JPEG of smooth gradients under noise, 4:2:0.
+inline std::vector<uint8_t> NoisyJpeg(int width, int height)
 {
-    TBitmap picture(301, 211, 24);
-    const std::vector<uint8_t> noise = Noise(size_t(301) * 211 * 3, 12);
+    TBitmap picture(width, height, 24);
+    const size_t rowBytes = size_t(3) * size_t(width);
+    const std::vector<uint8_t> noise = Noise(rowBytes * size_t(height), 12);
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < 3 * picture.Width(); ++x)
-            picture.ScanLine(y)[x] = uint8_t((x / 3 + y * (x % 3 + 1)) / 2 + noise[size_t(y) * 903 + x] % 32);
+            picture.ScanLine(y)[x] = uint8_t((x / 3 + y * (x % 3 + 1)) / 2 + noise[size_t(y) * rowBytes + x] % 32);
     return EncodeJpeg(picture, 85);
 }
 
@@ -118,7 +118,7 @@ struct Source {
 };
 
 // One picture of each kind the window opens: bitmaps in every form of header, depth and
-// encoding, a colour, a grey and a cut-short progressive JPEG.
+// encoding, colour JPEGs of several sizes, a grey and a cut-short progressive JPEG.
 inline std::vector<Source> Sources()
 {
     const int w = 13, h = 7;  // odd width: every depth's rows need padding
@@ -139,7 +139,8 @@ inline std::vector<Source> Sources()
         {"grey.jpeg", ReadBytes(jpegs + "grey.jpg")},
         {"progressive-cut.JPG", ReadBytes(jpegs + "progressive-cut.jpg")},
         {"truncated.jpg", ReadBytes(jpegs + "truncated.jpg")},
-        {"tall.jpg", TallJpeg()},
+        {"tall.jpg", NoisyJpeg(301, 211)},  // taller than the rows a streamed conversion keeps in flight
+        {"split.jpg", NoisyJpeg(640, 482)},  // big enough to be decoded in bands
     };
 }
 

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <jerror.h>
@@ -222,6 +227,66 @@ TEST_P(JpegBands, MatchOneDecompressorByteForByte)
                 ++at;
             ADD_FAILURE() << "first difference in row " << at / rowSize;
         }
+    }
+}
+
+// Bands handing their rows over as they come, each band decoding into a ring of one step's
+// rows, as a streaming caller does: every row arrives once, as one decompressor gives it, and a
+// receiver that says stop stops the decoding.
+TEST_P(JpegBands, HandOverTheirRowsAsTheyCome)
+{
+    const BandFile& file = GetParam();
+    Pixels single;
+    int width = 0;
+    ASSERT_EQ(Decode(file, {}, JpegBandYield::Never, single, width), file.Code);
+    const size_t rowSize = size_t(width) * 3;
+    const int h = file.Height, mcu = file.McuRowHeight;
+    std::vector<Split> splits = {{{0}}, {{0, h / 2 / mcu * mcu}}, {{0, mcu, 2 * mcu}}};
+    std::vector<int> everyMcuRow;
+    for (int s = 0; s < h; s += mcu)
+        everyMcuRow.push_back(s);
+    splits.push_back({everyMcuRow, JpegBandYield::Always});
+    splits.push_back({everyMcuRow, JpegBandYield::Never});
+    for (Split& split : splits) {
+        split.Starts.erase(std::unique(split.Starts.begin(), split.Starts.end()), split.Starts.end());
+        while (split.Starts.back() >= h)
+            split.Starts.pop_back();
+        SCOPED_TRACE(Describe(split));
+        const std::vector<int>& starts = split.Starts;
+        Pixels rings(rowSize * JpegRowsPerStep * starts.size());
+        std::vector<uint8_t*> rows(h);
+        for (int y = 0; y < h; ++y) {
+            const size_t band = std::upper_bound(starts.begin(), starts.end(), y) - starts.begin() - 1;
+            rows[y] = &rings[(band * JpegRowsPerStep + (y - starts[band]) % JpegRowsPerStep) * rowSize];
+        }
+        Pixels received(single.size(), 0xA5);
+        std::vector<std::atomic<int>> arrivals(h);
+        const auto receive = [&](int from, int to) {
+            EXPECT_LE(to - from, JpegRowsPerStep);
+            for (int y = from; y < to; ++y) {
+                ++arrivals[y];
+                std::copy_n(rows[y], rowSize, &received[y * rowSize]);
+            }
+            return true;
+        };
+        EXPECT_EQ(DecodeJpegBands(file.Bytes, rows.data(), starts, split.Yield, receive), file.Code);
+        EXPECT_TRUE(received == single);
+        EXPECT_TRUE(std::all_of(arrivals.begin(), arrivals.end(), [](const std::atomic<int>& n) { return n <= 1; }));
+
+        if (file.Code != 0 || h < 2 * JpegRowsPerStep)
+            continue;
+        // Each decompressor has a thread of its own: none may hand over rows once told to stop.
+        std::mutex mutex;
+        std::set<std::thread::id> stopped;
+        const auto stopHalfWay = [&](int, int to) {
+            std::lock_guard lock(mutex);
+            EXPECT_EQ(stopped.count(std::this_thread::get_id()), 0u);
+            if (to < h / 2)
+                return true;
+            stopped.insert(std::this_thread::get_id());
+            return false;
+        };
+        EXPECT_EQ(DecodeJpegBands(file.Bytes, rows.data(), starts, split.Yield, stopHalfWay), JpegStopped);
     }
 }
 

@@ -81,16 +81,23 @@ int RunDecompressor(std::span<const uint8_t> data,
     return 0;
 }
 
+enum class RowsRead { BandEnd, Bottom, Stopped };
+
 // Reads rows from the decompressor's next row up to `end` (clipped to the picture) straight into
-// the caller's rows, as many as the library will give per call. True at the bottom.
-bool ReadRows(jpeg_decompress_struct& cinfo, uint8_t* const* rows, JDIMENSION end)
+// the caller's rows: as many as the library will give per call, or a step at a time when each
+// step's rows are handed on.
+RowsRead ReadRows(jpeg_decompress_struct& cinfo, uint8_t* const* rows, JDIMENSION end,
+                  const JpegRowsReady& rowsReady)
 {
     end = std::min(end, cinfo.output_height);
     while (cinfo.output_scanline < end) {
-        jpeg_read_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows + cinfo.output_scanline),
-                            end - cinfo.output_scanline);
+        const JDIMENSION from = cinfo.output_scanline;
+        const JDIMENSION count = rowsReady ? std::min<JDIMENSION>(end - from, JpegRowsPerStep) : end - from;
+        jpeg_read_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows + from), count);
+        if (rowsReady && !rowsReady(int(from), int(cinfo.output_scanline)))
+            return RowsRead::Stopped;
     }
-    return end == cinfo.output_height;
+    return end == cinfo.output_height ? RowsRead::Bottom : RowsRead::BandEnd;
 }
 
 // Decoding in bands. Each band but the first skips to its first row in steps and then claims
@@ -118,12 +125,13 @@ struct BandedDecode {
     uint8_t* const* Rows;
     std::vector<Band> Bands;
     JpegBandYield Yield;
+    const JpegRowsReady& RowsReady;
     clockid_t FirstBandClock;  // processor time of the thread decoding the first band
     double FirstBandStart, WallStart;
 
-    BandedDecode(std::span<const uint8_t> data, uint8_t* const* rows,
-                 std::span<const int> starts, JpegBandYield yield)
-        : Data(data), Rows(rows), Bands(starts.size()), Yield(yield)
+    BandedDecode(std::span<const uint8_t> data, uint8_t* const* rows, std::span<const int> starts,
+                 JpegBandYield yield, const JpegRowsReady& rowsReady)
+        : Data(data), Rows(rows), Bands(starts.size()), Yield(yield), RowsReady(rowsReady)
     {
         for (size_t k = 0; k < starts.size(); ++k)
             Bands[k].First = starts[k];
@@ -169,34 +177,42 @@ bool SkipToBand(jpeg_decompress_struct& cinfo, const BandedDecode& decode, Band&
     return band.State.compare_exchange_strong(expected, BandState::Claimed);
 }
 
-// Decodes band k and every band below it that is not claimed when this one reaches it.
-void DecodeBandsFrom(jpeg_decompress_struct& cinfo, BandedDecode& decode, size_t k)
+// Decodes band k and every band below it that is not claimed when this one reaches it. False
+// when the rows' receiver stopped the decoding.
+bool DecodeBandsFrom(jpeg_decompress_struct& cinfo, BandedDecode& decode, size_t k)
 {
     // A band taken over before its thread started has nothing left to do.
     if (k > 0 && decode.Bands[k].State.load() != BandState::Skipping)
-        return;
+        return true;
     Configure(cinfo, JpegOutput::Bgr24);
     jpeg_start_decompress(&cinfo);
     if (k > 0 && !SkipToBand(cinfo, decode, decode.Bands[k]))
-        return;
+        return true;
     for (;;) {
-        // The band that reaches the bottom reads the file to its end, where one decompressor
-        // would meet any error after the last scan.
-        if (ReadRows(cinfo, decode.Rows, decode.End(k))) {
+        switch (ReadRows(cinfo, decode.Rows, decode.End(k), decode.RowsReady)) {
+        case RowsRead::Stopped:
+            return false;
+        case RowsRead::Bottom:
+            // The band that reaches the bottom reads the file to its end, where one
+            // decompressor would meet any error after the last scan.
             jpeg_finish_decompress(&cinfo);
-            return;
+            return true;
+        case RowsRead::BandEnd:
+            break;
         }
         BandState expected = BandState::Skipping;
         if (!decode.Bands[++k].State.compare_exchange_strong(expected, BandState::TakenOver))
-            return;
+            return true;
     }
 }
 
 void DecodeBand(BandedDecode& decode, size_t k)
 {
-    decode.Bands[k].Code = RunDecompressor(decode.Data, [&](jpeg_decompress_struct& cinfo) {
-        DecodeBandsFrom(cinfo, decode, k);
+    bool stopped = false;
+    const int code = RunDecompressor(decode.Data, [&](jpeg_decompress_struct& cinfo) {
+        stopped = !DecodeBandsFrom(cinfo, decode, k);
     });
+    decode.Bands[k].Code = stopped ? JpegStopped : code;
 }
 
 // How much entropy decoding weighs against the rest of one decompressor's work (inverse DCT,
@@ -248,31 +264,29 @@ int ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header)
 int DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const* rows,
                JpegPalette& palette, const JpegDecodeOptions& options, const JpegRowsReady& rowsReady)
 {
-    if (output == JpegOutput::Bgr24 && options.Parts != 1 && !rowsReady) {
-        JpegBandLayout layout;
-        if (const int code = ReadBandLayout(data, layout))
-            return code;
-        const int parts = options.Parts > 0 ? options.Parts : ProcessorsAvailable();
-        return DecodeJpegBands(data, rows, JpegBandStarts(layout, parts));
-    }
+    if (output == JpegOutput::Bgr24 && options.Parts != 1 && !rowsReady)
+        return DecodeJpegBands(data, rows, JpegBandStarts(data, options.Parts));
     bool stopped = false;
     const int code = RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
         Configure(cinfo, output);
         jpeg_start_decompress(&cinfo);
-        // Straight into the caller's rows, a step at a time.
-        while (cinfo.output_scanline < cinfo.output_height) {
-            const JDIMENSION step = std::min<JDIMENSION>(cinfo.output_height - cinfo.output_scanline, JpegRowsPerStep);
-            jpeg_read_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows + cinfo.output_scanline), step);
-            if (rowsReady && !rowsReady(int(cinfo.output_scanline))) {
-                stopped = true;
-                return;  // the decompressor is destroyed unfinished
-            }
+        if (ReadRows(cinfo, rows, cinfo.output_height, rowsReady) == RowsRead::Stopped) {
+            stopped = true;
+            return;  // the decompressor is destroyed unfinished
         }
         if (cinfo.quantize_colors)
             CopyPalette(cinfo, palette);
         jpeg_finish_decompress(&cinfo);
     });
     return stopped ? JpegStopped : code;
+}
+
+std::vector<int> JpegBandStarts(std::span<const uint8_t> data, int parts)
+{
+    JpegBandLayout layout;
+    if (ReadBandLayout(data, layout) != 0)
+        return {0};  // one decompressor, which meets the error itself
+    return JpegBandStarts(layout, parts > 0 ? parts : ProcessorsAvailable());
 }
 
 std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts)
@@ -294,10 +308,10 @@ std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts)
     return starts;
 }
 
-int DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows,
-                    std::span<const int> bandStarts, JpegBandYield yield)
+int DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows, std::span<const int> bandStarts,
+                    JpegBandYield yield, const JpegRowsReady& rowsReady)
 {
-    BandedDecode decode(data, rows, bandStarts, yield);
+    BandedDecode decode(data, rows, bandStarts, yield, rowsReady);
     std::vector<std::thread> threads;
     threads.reserve(bandStarts.size());  // no allocation failure once a thread runs
     // A band whose thread cannot start is left to the band above.

@@ -41,10 +41,10 @@ struct JpegDecodeOptions {
     int Parts = 0;
 };
 
-// Told, after each step of the decoding, how many rows from the top are complete; a step adds
-// at most JpegRowsPerStep rows. Returning false stops the decoding. Must not throw: it runs
-// between the library's calls.
-using JpegRowsReady = std::function<bool(int rowsDone)>;
+// Told, after each step of a decompressor, that rows [from, to) are complete: at most
+// JpegRowsPerStep rows, each step of a decompressor continuing its last. Returning false stops
+// the decoding. Must not throw: it runs between the library's calls.
+using JpegRowsReady = std::function<bool(int from, int to)>;
 inline constexpr int JpegRowsPerStep = 16;
 // What DecodeJpeg returns when rowsReady stopped it (no message code of the library).
 inline constexpr int JpegStopped = -1;
@@ -52,8 +52,9 @@ inline constexpr int JpegStopped = -1;
 // Decodes every scan at full size into rows[0 .. header height), row 0 at the top. Each row
 // must hold the header's width in the output's pixel size. A palette is filled for 8-bit
 // outputs. With rowsReady, finished rows can be used while the decoding goes on, with one
-// decompressor whatever the options ask (bands would hand over their rows out of order); rows
-// may then point into a ring of buffers that rowsReady frees up before letting the next step run.
+// decompressor whatever the options ask (DecodeJpegBands hands bands' rows over as they come);
+// rows may then point into a ring of buffers that rowsReady frees up before letting the next
+// step run.
 int DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const* rows,
                JpegPalette& palette, const JpegDecodeOptions& options = {},
                const JpegRowsReady& rowsReady = nullptr);
@@ -74,6 +75,8 @@ struct JpegBandLayout {
 // it, lower bands are the shorter the more the file's bytes per pixel weigh. One band for small
 // pictures and for files whose scans all come before the first row.
 std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts);
+// The same for a file, with `parts` as in JpegDecodeOptions; one band when its headers do not read.
+std::vector<int> JpegBandStarts(std::span<const uint8_t> data, int parts);
 
 // When a band other than the first gives up while it skips to its first row, leaving its rows
 // to the band above: when it and the first band have not had a processor each (the machine is
@@ -84,7 +87,9 @@ enum class JpegBandYield { WhenBusy, Never, Always };
 // runs to the bottom), the first on this thread, each other on a thread of its own. A band
 // reaching the first row of a band that has not yet claimed its rows (still skipping, given up,
 // or without a thread) decodes that band too. Returns the error of the topmost failing band,
-// which is the error one decompressor meets.
-int DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows,
-                    std::span<const int> bandStarts,
-                    JpegBandYield yield = JpegBandYield::WhenBusy);
+// which is the error one decompressor meets. With rowsReady, each band's rows are handed over
+// as they come, from the band's own thread: calls for different bands may run at once, so rows
+// may point into a ring of buffers for each band (a band that takes over the next one goes on
+// in that band's rows). Returns JpegStopped when rowsReady stopped a band.
+int DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows, std::span<const int> bandStarts,
+                    JpegBandYield yield = JpegBandYield::WhenBusy, const JpegRowsReady& rowsReady = nullptr);
