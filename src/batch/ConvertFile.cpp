@@ -28,9 +28,9 @@ bool ReadsAs24Bits(std::span<const uint8_t> jpeg)
 void WriteResult(const TBitmap& toned, const BatchJob& job, const ConvertSettings& settings)
 {
     if (settings.format == OutputFormat::Jpeg)
-        WriteFileAtomically(job.output, EncodeJpeg(toned, settings.quality));
+        WriteFileAtomically(job.output, EncodeJpeg(toned, settings.quality), kBatchFlush);
     else
-        WriteBitmapFile(toned, job.output);
+        WriteBitmapFile(toned, job.output, kBatchFlush);
 }
 
 }  // namespace

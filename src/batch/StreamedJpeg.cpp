@@ -207,5 +207,5 @@ void ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height
             throw BatchStopped();
         if (code != 0)
             RaiseJpegError(code);
-    });
+    }, kBatchFlush);
 }

@@ -5,11 +5,16 @@
 // a picture too small to split gets a second thread for the toning and writing instead, so
 // that they hide behind the decoding.
 #include "ColourRule.h"
+#include "FileIO.h"
 
 #include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
+
+// The command's outputs are flushed to the disk only when they replace a file: a new output
+// has nothing to lose, and a folder of them would otherwise wait for the disk file by file.
+inline constexpr FlushPolicy kBatchFlush = FlushPolicy::WhenReplacing;
 
 // The processors a picture may use: its own thread only (other pictures wait for the rest), or
 // those to spare as well.

@@ -4,6 +4,7 @@
 // it in one tint, write the bitmap file. Display-free: the screen's colour depth is a parameter.
 #include "Bitmap.h"
 #include "ColourRule.h"
+#include "FileIO.h"
 #include "Picture.h"
 
 #include <cstdint>
@@ -29,4 +30,4 @@ TBitmap ToneBitmap(TBitmap bitmap, const TintTable& table);
 // The bitmap file's bytes, and the same file written in place of `path` without ever leaving
 // a partial file (the writer's messages on failure).
 std::vector<uint8_t> BitmapFileBytes(const TBitmap& bitmap);
-void WriteBitmapFile(const TBitmap& bitmap, const std::string& path);
+void WriteBitmapFile(const TBitmap& bitmap, const std::string& path, FlushPolicy flush = FlushPolicy::Always);

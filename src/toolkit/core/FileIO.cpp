@@ -191,7 +191,7 @@ bool Reserve(int fd, uint64_t oldSize, uint64_t size)
 // The file a name stands for, checked before anything is written, and how it is to be replaced.
 struct Target {
     EFCreateError cannotCreate;
-    std::string path;  // symbolic links followed
+    std::string path{};  // symbolic links followed
     struct stat old {};
     bool exists = false;
     bool inPlace = false;  // written over rather than renamed over
@@ -232,8 +232,11 @@ void WriteInPlace(const Target& t, uint64_t size, const ContentWriter& write)
         throw EWriteError(Msg::WriteError);
 }
 
+// Whether the new content goes to the disk before the call returns.
+bool Flushes(const Target& t, FlushPolicy flush) { return flush == FlushPolicy::Always || t.exists; }
+
 // Writes a temporary file beside the target and renames it over the target.
-void ReplaceByRename(const Target& t, const ContentWriter& write)
+void ReplaceByRename(const Target& t, const ContentWriter& write, FlushPolicy flush)
 {
     const std::string folder = FolderOf(t.path);
     TemporaryFile temporary(folder);
@@ -242,7 +245,7 @@ void ReplaceByRename(const Target& t, const ContentWriter& write)
     if (t.exists)
         DropCachedPages(t.path);
     write(temporary.Fd());
-    if (fsync(temporary.Fd()) != 0)
+    if (Flushes(t, flush) && fsync(temporary.Fd()) != 0)
         throw EWriteError(Msg::WriteError);
     if (t.exists) {
         fchmod(temporary.Fd(), t.old.st_mode & 07777);
@@ -256,7 +259,8 @@ void ReplaceByRename(const Target& t, const ContentWriter& write)
         throw EWriteError(Msg::WriteError);
     if (!temporary.RenameTo(t.path))
         throw t.cannotCreate;
-    SyncFolder(folder);
+    if (Flushes(t, flush))
+        SyncFolder(folder);
 }
 
 // Hands the producer a sink that writes the pieces in order at the file's current offset.
@@ -268,18 +272,18 @@ void WriteStream(int fd, const std::function<void(const FileSink&)>& produce)
     });
 }
 
-// Hands the producer a writer that puts each part at its offset, from any thread. Every few
-// megabytes what was written so far starts on its way to the disk, so that the flush before the
-// file is put in place has little left to wait for; smaller steps would cost the disk more
-// requests than they save.
-void WriteRegions(int fd, const std::function<void(const FileRegionWriter&)>& produce)
+// Hands the producer a writer that puts each part at its offset, from any thread. For a file
+// to be flushed, every few megabytes what was written so far starts on its way to the disk, so
+// that the flush before the file is put in place has little left to wait for; smaller steps
+// would cost the disk more requests than they save.
+void WriteRegions(int fd, const std::function<void(const FileRegionWriter&)>& produce, bool flushed)
 {
     constexpr uint64_t WritebackBytes = uint64_t{8} << 20;
     std::atomic<uint64_t> unflushed = 0;
-    produce([fd, &unflushed](uint64_t offset, std::span<const uint8_t> bytes) {
+    produce([fd, flushed, &unflushed](uint64_t offset, std::span<const uint8_t> bytes) {
         if (!WriteAllAt(fd, offset, bytes))
             throw EWriteError(Msg::WriteError);
-        if ((unflushed += bytes.size()) >= WritebackBytes) {
+        if (flushed && (unflushed += bytes.size()) >= WritebackBytes) {
             unflushed = 0;
             sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         }
@@ -335,17 +339,18 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path)
     return file.ReadHead(file.Size());
 }
 
-void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes)
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, FlushPolicy flush)
 {
-    StreamFileAtomically(path, [bytes](const FileSink& sink) { sink(FilePieces(&bytes, 1)); });
+    StreamFileAtomically(path, [bytes](const FileSink& sink) { sink(FilePieces(&bytes, 1)); }, flush);
 }
 
-void StreamFileAtomically(const std::string& path, const std::function<void(const FileSink&)>& produce)
+void StreamFileAtomically(const std::string& path, const std::function<void(const FileSink&)>& produce,
+                          FlushPolicy flush)
 {
     const Target t = CheckedTarget(path);
     const ContentWriter write = [&produce](int fd) { WriteStream(fd, produce); };
     if (!t.inPlace) {
-        ReplaceByRename(t, write);
+        ReplaceByRename(t, write, flush);
         return;
     }
     // The content is produced once only to learn its size; a producer that fails does so
@@ -359,7 +364,7 @@ void StreamFileAtomically(const std::string& path, const std::function<void(cons
 }
 
 void FillFileAtomically(const std::string& path, uint64_t size,
-                        const std::function<void(const FileRegionWriter&)>& produce)
+                        const std::function<void(const FileRegionWriter&)>& produce, FlushPolicy flush)
 {
     const Target t = CheckedTarget(path);
     if (t.inPlace) {
@@ -367,14 +372,17 @@ void FillFileAtomically(const std::string& path, uint64_t size,
         WriteInPlace(t, size, [&](int fd) {
             if (!WriteZeros(fd, 0, size))
                 throw EWriteError(Msg::WriteError);
-            WriteRegions(fd, produce);
+            WriteRegions(fd, produce, true);
         });
         return;
     }
     // Reserving the blocks first makes a full disk fail here rather than part way.
-    ReplaceByRename(t, [&](int fd) {
-        if (!Reserve(fd, 0, size))
-            throw EWriteError(Msg::WriteError);
-        WriteRegions(fd, produce);
-    });
+    ReplaceByRename(
+        t,
+        [&](int fd) {
+            if (!Reserve(fd, 0, size))
+                throw EWriteError(Msg::WriteError);
+            WriteRegions(fd, produce, Flushes(t, flush));
+        },
+        flush);
 }

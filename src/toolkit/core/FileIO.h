@@ -39,7 +39,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // Raises EFCreateError ("ﾌｧｲﾙ %s を作成できません") when the file cannot be created or an
 // existing one is not writable (nothing is touched), and EWriteError ("ｽﾄﾘｰﾑへの書き込みｴﾗｰ")
 // when writing fails part way (the old file stays as it was and no temporary file is left).
-void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
+//
+// The flush makes the file survive a crash of the system. A command writing many files may ask
+// for it only where an existing file is replaced: a new file has no old content to lose, and
+// flushing each one would make the run wait for the disk file by file.
+enum class FlushPolicy { Always, WhenReplacing };
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                         FlushPolicy flush = FlushPolicy::Always);
 
 // Receives bytes of a file being written: the pieces are written in order, one after the
 // other; raises EWriteError when they cannot be written.
@@ -50,7 +56,8 @@ using FileSink = std::function<void(FilePieces)>;
 // a file made of parts held elsewhere (a picture's rows) needs no copy of itself in memory. The
 // same guarantees and messages; an exception from `produce` also leaves the old file as it was
 // and no temporary file. Writing in place runs `produce` twice, first only to learn the size.
-void StreamFileAtomically(const std::string& path, const std::function<void(const FileSink&)>& produce);
+void StreamFileAtomically(const std::string& path, const std::function<void(const FileSink&)>& produce,
+                          FlushPolicy flush = FlushPolicy::Always);
 
 // Receives a part of a file of a size set beforehand: the bytes go at the offset. Raises
 // EWriteError when they cannot be written. Parts may come in any order and from several
@@ -61,4 +68,5 @@ using FileRegionWriter = std::function<void(uint64_t offset, std::span<const uin
 // each at its offset: rows made on several threads go straight to their place. Bytes that no
 // part covers read as zeros. The same guarantees and messages.
 void FillFileAtomically(const std::string& path, uint64_t size,
-                        const std::function<void(const FileRegionWriter&)>& produce);
+                        const std::function<void(const FileRegionWriter&)>& produce,
+                        FlushPolicy flush = FlushPolicy::Always);

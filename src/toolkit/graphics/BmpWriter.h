@@ -49,4 +49,4 @@ private:
 // Writes the file to disk as WriteFileAtomically does (a temporary file in the same folder put
 // in place once complete, with its messages), streaming the rows so that no second copy of the
 // picture is made.
-void SaveBmpFile(const TBitmap& bitmap, const std::string& path);
+void SaveBmpFile(const TBitmap& bitmap, const std::string& path, FlushPolicy flush = FlushPolicy::Always);
