@@ -17,14 +17,6 @@ void StopIfAsked(const std::atomic<bool>& stop)
         throw BatchStopped();
 }
 
-// A colour JPEG read for a screen of more than 8 bits becomes a 24-bit picture: the one kind
-// whose conversion can be streamed.
-bool ReadsAs24Bits(std::span<const uint8_t> jpeg)
-{
-    JpegHeader header;
-    return ReadJpegHeader(jpeg, header) == 0 && header.Components != 1;
-}
-
 void WriteResult(const TBitmap& toned, const BatchJob& job, const ConvertSettings& settings)
 {
     if (settings.format == OutputFormat::Jpeg)
@@ -44,21 +36,20 @@ ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, 
     std::filesystem::create_directories(std::filesystem::path(job.output).parent_path(), ignored);
     const PictureKind kind =
         job.kind != PictureKind::Unknown ? job.kind : PictureKindForExtension(FileExtension(job.input));
-    TPicture picture;
-    if (kind == PictureKind::Unknown) {
-        picture = ReadPicture(job.input, kBatchScreenBitsPerPixel);  // raises the extension's message
-    } else {
-        const std::vector<uint8_t> bytes = ReadPictureBytes(job.input, kind);
-        picture = ReadPicture(bytes, kind, kBatchScreenBitsPerPixel);
-        const TGraphic& graphic = *picture.Graphic();
+    // An unknown kind raises the extension's message, as the window does.
+    TPicture picture = kind == PictureKind::Unknown
+                           ? ReadPicture(job.input, kBatchScreenBitsPerPixel)
+                           : ReadPicture(ReadPictureBytes(job.input, kind), kind, kBatchScreenBitsPerPixel);
+    if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic())) {
         // A picture with processors to spare is decoded in bands on them; others by one
         // decompressor each, as many pictures are already converted side by side.
-        if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic()))
-            jpeg->SetDecodeParts(processors == JpegProcessors::Spare ? 0 : 1);
-        if (kind == PictureKind::Jpeg && settings.format == OutputFormat::Bmp && !bytes.empty() && ReadsAs24Bits(bytes)) {
+        jpeg->SetDecodeParts(processors == JpegProcessors::Spare ? 0 : 1);
+        // A colour JPEG, read as 24 bits, is the one kind whose conversion can be streamed.
+        if (settings.format == OutputFormat::Bmp && jpeg->Output() == JpegOutput::Bgr24 && !jpeg->Bytes().empty()) {
             StopIfAsked(stop);
-            ToneJpegIntoBitmapFile(bytes, graphic.Width(), graphic.Height(), settings.table, job.output, stop, processors);
-            return {graphic.Width(), graphic.Height()};
+            ToneJpegIntoBitmapFile(jpeg->Bytes(), jpeg->Width(), jpeg->Height(), settings.table, job.output, stop,
+                                   processors);
+            return {jpeg->Width(), jpeg->Height()};
         }
     }
     StopIfAsked(stop);

@@ -15,6 +15,10 @@
 
 namespace {
 
+// Toning a decoded row and writing it takes about a quarter of the time its decoding takes
+// (measured on 24-megapixel photos): the share of a row's work that only its own band does.
+constexpr double kToningWork = 0.25;
+
 // Rows taken as they come from a second thread are decoded by one decompressor, top to bottom.
 constexpr JpegDecodeOptions kOneDecompressor{.Parts = 1};
 
@@ -193,7 +197,7 @@ void ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height
     // With processors to spare, a picture that splits is decoded in bands; one that does not
     // gets a second thread for its toning.
     const std::vector<int> bandStarts =
-        processors == JpegProcessors::Spare ? JpegBandStarts(jpeg, 0) : std::vector<int>{0};
+        processors == JpegProcessors::Spare ? JpegBandStarts(jpeg, 0, kToningWork) : std::vector<int>{0};
     const bool tonerThread = processors == JpegProcessors::Spare && bandStarts.size() == 1;
     FillFileAtomically(path, plan.FileSize(), [&](const FileRegionWriter& write) {
         write(0, plan.Headers());

@@ -19,6 +19,13 @@ TPicture ReadPicture(std::span<const uint8_t> bytes, PictureKind kind, int scree
     return picture;
 }
 
+TPicture ReadPicture(std::vector<uint8_t>&& bytes, PictureKind kind, int screenBitsPerPixel)
+{
+    TPicture picture;
+    picture.LoadFromBytes(std::move(bytes), kind, screenBitsPerPixel);
+    return picture;
+}
+
 TBitmap BitmapOf(const TPicture& picture)
 {
     TPicture copy;

@@ -17,6 +17,7 @@
 TPicture ReadPicture(const std::string& path, int screenBitsPerPixel);
 // The same for a file's bytes of a known kind.
 TPicture ReadPicture(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel);
+TPicture ReadPicture(std::vector<uint8_t>&& bytes, PictureKind kind, int screenBitsPerPixel);
 
 // The picture as a bitmap sharing its rows (a JPEG decodes here, once); an empty bitmap for an
 // empty picture. Raises EConvertError for a graphic with no bitmap (icons, metafiles), and a

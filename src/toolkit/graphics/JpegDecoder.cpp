@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <system_error>
@@ -13,6 +14,8 @@
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,14 +123,39 @@ double Seconds(clockid_t clock)
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// How long a thread of this process has waited for a processor while it could run, from the
+// scheduler's statistics; negative where they cannot be read.
+double RunDelay(pid_t thread)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", int(thread));
+    char text[96] = {};
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const ssize_t length = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
+    if (fd >= 0)
+        close(fd);
+    unsigned long long running = 0, waiting = 0;
+    if (length <= 0 || std::sscanf(text, "%llu %llu", &running, &waiting) != 2)
+        return -1;
+    return double(waiting) / 1e9;
+}
+
+// The moment a band's thread starts: what tells whether the bands run side by side.
+struct BandClock {
+    pid_t Thread = gettid();
+    double Waited = RunDelay(Thread);                     // for a processor, so far
+    double Busy = Seconds(CLOCK_THREAD_CPUTIME_ID);       // on a processor, so far
+};
+
 struct BandedDecode {
     std::span<const uint8_t> Data;
     uint8_t* const* Rows;
     std::vector<Band> Bands;
     JpegBandYield Yield;
     const JpegRowsReady& RowsReady;
-    clockid_t FirstBandClock;  // processor time of the thread decoding the first band
-    double FirstBandStart, WallStart;
+    BandClock FirstBand;  // of the thread decoding the first band
+    clockid_t FirstBandCpuClock;
+    double WallStart = Seconds(CLOCK_MONOTONIC);
 
     BandedDecode(std::span<const uint8_t> data, uint8_t* const* rows, std::span<const int> starts,
                  JpegBandYield yield, const JpegRowsReady& rowsReady)
@@ -135,22 +163,26 @@ struct BandedDecode {
     {
         for (size_t k = 0; k < starts.size(); ++k)
             Bands[k].First = starts[k];
-        pthread_getcpuclockid(pthread_self(), &FirstBandClock);
-        FirstBandStart = Seconds(FirstBandClock);
-        WallStart = Seconds(CLOCK_MONOTONIC);
+        pthread_getcpuclockid(pthread_self(), &FirstBandCpuClock);
     }
 
     int End(size_t band) const { return band + 1 < Bands.size() ? Bands[band + 1].First : INT_MAX; }
 
-    // Whether this thread and the first band's have together had at least seven eighths of two
-    // processors since the decoding began: two bands then finish well before one decompressor
-    // would (they do a third more work), with a margin for a load that comes and goes.
-    bool SideBySide() const
+    // Whether this band's thread (started at `own`) and the first band's have together had at
+    // least seven eighths of two processors since the decoding began: two bands then finish
+    // well before one decompressor would (they do a third more work), with a margin for a load
+    // that comes and goes. The scheduler's statistics say how long either waited for a
+    // processor; where they cannot be read, the time both spent on one stands in, which also
+    // counts a band waiting for the disk as a processor lost.
+    bool SideBySide(const BandClock& own) const
     {
         if (Yield != JpegBandYield::WhenBusy)
             return Yield == JpegBandYield::Never;
         const double wall = Seconds(CLOCK_MONOTONIC) - WallStart;
-        const double busy = Seconds(CLOCK_THREAD_CPUTIME_ID) + Seconds(FirstBandClock) - FirstBandStart;
+        const double ownWaited = RunDelay(own.Thread), firstWaited = RunDelay(FirstBand.Thread);
+        if (ownWaited >= 0 && firstWaited >= 0 && own.Waited >= 0 && FirstBand.Waited >= 0)
+            return (ownWaited - own.Waited) + (firstWaited - FirstBand.Waited) <= 0.25 * wall;
+        const double busy = (Seconds(CLOCK_THREAD_CPUTIME_ID) - own.Busy) + (Seconds(FirstBandCpuClock) - FirstBand.Busy);
         return busy >= 1.75 * wall;
     }
 };
@@ -166,10 +198,11 @@ void SkipTo(jpeg_decompress_struct& cinfo, int row)
 // giving up would save nothing. True when the band has claimed its rows.
 bool SkipToBand(jpeg_decompress_struct& cinfo, const BandedDecode& decode, Band& band)
 {
+    const BandClock started;
     const int mcuRowHeight = cinfo.max_v_samp_factor * DCTSIZE;
     for (int divisor : {8, 4, 2}) {
         SkipTo(cinfo, band.First / divisor / mcuRowHeight * mcuRowHeight);
-        if (band.State.load() != BandState::Skipping || !decode.SideBySide())
+        if (band.State.load() != BandState::Skipping || !decode.SideBySide(started))
             return false;
     }
     SkipTo(cinfo, band.First);
@@ -281,23 +314,23 @@ int DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const*
     return stopped ? JpegStopped : code;
 }
 
-std::vector<int> JpegBandStarts(std::span<const uint8_t> data, int parts)
+std::vector<int> JpegBandStarts(std::span<const uint8_t> data, int parts, double rowWork)
 {
     JpegBandLayout layout;
     if (ReadBandLayout(data, layout) != 0)
         return {0};  // one decompressor, which meets the error itself
-    return JpegBandStarts(layout, parts > 0 ? parts : ProcessorsAvailable());
+    return JpegBandStarts(layout, parts > 0 ? parts : ProcessorsAvailable(), rowWork);
 }
 
-std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts)
+std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts, double rowWork)
 {
     const int mcuRows = (layout.Height + layout.McuRowHeight - 1) / layout.McuRowHeight;
     const bool worthIt = layout.Pixels >= kMinPixelsToSplit && !layout.AllScansFirst;
     const int bands = worthIt ? std::clamp(parts, 1, std::min(kMostBands, mcuRows)) : 1;
-    // Band k (of n) entropy-decodes everything above its last row but renders only its own
-    // rows. With r the rendering's share of one decompressor's work, the bands take equal time
-    // when band k ends at height x (1 - r^k) / (1 - r^n).
-    const double render = 1 / (1 + EntropyWeight(layout.BytesPerPixel));
+    // Band k (of n) entropy-decodes everything above its last row but renders (and hands over)
+    // only its own rows. With r the share of a row's whole work that only its own band does,
+    // the bands take equal time when band k ends at height x (1 - r^k) / (1 - r^n).
+    const double render = (1 / (1 + EntropyWeight(layout.BytesPerPixel)) + rowWork) / (1 + rowWork);
     std::vector<int> starts = {0};
     for (int k = 1; k < bands; ++k) {
         const double share = (1 - std::pow(render, k)) / (1 - std::pow(render, bands));

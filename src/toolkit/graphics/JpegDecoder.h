@@ -73,10 +73,12 @@ struct JpegBandLayout {
 // The first row of each band, 0 first, for at most `parts` (1 or more) bands that finish
 // together: bands start on MCU-row boundaries, and as every band entropy-decodes the rows above
 // it, lower bands are the shorter the more the file's bytes per pixel weigh. One band for small
-// pictures and for files whose scans all come before the first row.
-std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts);
+// pictures and for files whose scans all come before the first row. `rowWork` is what the
+// caller does with each row handed over (DecodeJpegBands' rowsReady), as a share of the
+// decompressor's own work on it: rows cost every band the same, so it shortens the upper bands.
+std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts, double rowWork = 0);
 // The same for a file, with `parts` as in JpegDecodeOptions; one band when its headers do not read.
-std::vector<int> JpegBandStarts(std::span<const uint8_t> data, int parts);
+std::vector<int> JpegBandStarts(std::span<const uint8_t> data, int parts, double rowWork = 0);
 
 // When a band other than the first gives up while it skips to its first row, leaving its rows
 // to the band above: when it and the first band have not had a processor each (the machine is

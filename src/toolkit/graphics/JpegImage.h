@@ -35,6 +35,9 @@ public:
     // JpegDecodeOptions): 0, the default, for one per processor; 1 where other pictures wait
     // to use the other processors. Takes effect at the next decoding.
     void SetDecodeParts(int parts) { options_.Parts = parts; }
+    // The file's bytes until the picture is decoded, and how its pixels come out of the decoder.
+    std::span<const uint8_t> Bytes() const { return data_; }
+    JpegOutput Output() const { return output_; }
     // The decoded bitmap, decoded at the first call and kept. A decoding failure raises
     // EJPEG, and so does every later call: a failed picture never yields a partial bitmap.
     const TBitmap* AsBitmap() const override;

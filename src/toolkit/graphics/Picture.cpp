@@ -106,15 +106,19 @@ void TPicture::LoadFromFile(const std::string& path, int screenBitsPerPixel)
     const PictureKind kind = PictureKindForExtension(extension);
     if (kind == PictureKind::Unknown)
         throw EInvalidGraphic(Format(Msg::UnknownExtension, {extension}));
-    std::vector<uint8_t> bytes = ReadPictureBytes(path, kind);
-    // A JPEG picture keeps its file's bytes until it decodes: they are handed over, not copied.
-    graphic_ = kind == PictureKind::Jpeg ? ReadJpeg(std::move(bytes), screenBitsPerPixel)
-                                         : ReadGraphic(bytes, kind, screenBitsPerPixel);
+    LoadFromBytes(ReadPictureBytes(path, kind), kind, screenBitsPerPixel);
 }
 
 void TPicture::LoadFromBytes(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel)
 {
     graphic_ = ReadGraphic(bytes, kind, screenBitsPerPixel);
+}
+
+void TPicture::LoadFromBytes(std::vector<uint8_t>&& bytes, PictureKind kind, int screenBitsPerPixel)
+{
+    // A JPEG picture keeps its file's bytes until it decodes: they are handed over, not copied.
+    graphic_ = kind == PictureKind::Jpeg ? ReadJpeg(std::move(bytes), screenBitsPerPixel)
+                                         : ReadGraphic(bytes, kind, screenBitsPerPixel);
 }
 
 TBitmap& TPicture::Bitmap()

@@ -34,6 +34,8 @@ public:
     void LoadFromFile(const std::string& path, int screenBitsPerPixel);
     // The same for a file's bytes of a known kind (not Unknown).
     void LoadFromBytes(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel);
+    // The same, a JPEG picture keeping the given bytes instead of a copy of them.
+    void LoadFromBytes(std::vector<uint8_t>&& bytes, PictureKind kind, int screenBitsPerPixel);
 
     // The held graphic; null before anything was read or assigned.
     TGraphic* Graphic() const { return graphic_.get(); }
