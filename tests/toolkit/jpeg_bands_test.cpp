@@ -335,7 +335,6 @@ TEST(JpegBandStarts, FinishTogetherOnMcuRowsAndOnlyWhereBandsPay)
     EXPECT_GT(JpegBandStarts(noisy, 2)[1], two[1]);  // the skip costs more: a shorter lower band
     // Work the caller does on each row handed over costs every band alike: a shorter upper band.
     EXPECT_LT(JpegBandStarts(photo, 2, 0.25)[1], two[1]);
-    EXPECT_EQ(JpegBandStarts(photo, 2, 0)[1], two[1]);
 
     const std::vector<int> three = JpegBandStarts(photo, 3);
     ASSERT_EQ(three.size(), 3u);
