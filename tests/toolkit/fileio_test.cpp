@@ -310,27 +310,39 @@ TEST_F(SaveInPlace, AFullDiskKeepsTheOldFileUnderEveryName)
 namespace {
 
 // A file filled by parts at their offsets, out of order and with a gap: the gap reads as zeros,
-// both for a new file and for one written in place (a second name keeps it in place), where the
-// old bytes must not show through.
+// for a new file, one replaced by renaming and one written in place (a second name keeps it in
+// place), where the old bytes must not show through; whether or not a new file is flushed.
 TEST_F(FileIO, FillsAFileByPartsAtTheirOffsets)
 {
-    const auto fill = [](const std::string& path) {
-        FillFileAtomically(path, 8, [](const FileRegionWriter& write) {
-            write(5, std::vector<uint8_t>{'f', 'g', 'h'});
-            write(0, std::vector<uint8_t>{'a', 'b'});
-        });
-    };
     const std::string expected("ab\0\0\0fgh", 8);
+    for (FlushPolicy flush : {FlushPolicy::Always, FlushPolicy::WhenReplacing}) {
+        SCOPED_TRACE(int(flush));
+        const auto fill = [flush](const std::string& path) {
+            FillFileAtomically(
+                path, 8,
+                [](const FileRegionWriter& write) {
+                    write(5, std::vector<uint8_t>{'f', 'g', 'h'});
+                    write(0, std::vector<uint8_t>{'a', 'b'});
+                },
+                flush);
+        };
+        for (const std::string& name : {"new.bmp", "replaced.bmp", "linked.bmp", "second-name.bmp"})
+            fs::remove(Path(name));
 
-    fill(Path("new.bmp"));
-    EXPECT_EQ(Get(Path("new.bmp")), expected);
+        fill(Path("new.bmp"));
+        EXPECT_EQ(Get(Path("new.bmp")), expected);
 
-    Put(Path("linked.bmp"), "0123456789");
-    fs::create_hard_link(Path("linked.bmp"), Path("second-name.bmp"));
-    fill(Path("linked.bmp"));
-    EXPECT_EQ(Get(Path("linked.bmp")), expected);
-    EXPECT_EQ(Get(Path("second-name.bmp")), expected);
-    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"linked.bmp", "new.bmp", "second-name.bmp"}));
+        Put(Path("replaced.bmp"), "0123456789");
+        fill(Path("replaced.bmp"));
+        EXPECT_EQ(Get(Path("replaced.bmp")), expected);
+
+        Put(Path("linked.bmp"), "0123456789");
+        fs::create_hard_link(Path("linked.bmp"), Path("second-name.bmp"));
+        fill(Path("linked.bmp"));
+        EXPECT_EQ(Get(Path("linked.bmp")), expected);
+        EXPECT_EQ(Get(Path("second-name.bmp")), expected);
+        EXPECT_EQ(Names(dir_), (std::vector<std::string>{"linked.bmp", "new.bmp", "replaced.bmp", "second-name.bmp"}));
+    }
 }
 
 }  // namespace
