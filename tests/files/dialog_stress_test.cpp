@@ -2,6 +2,7 @@
 // pictures in its list before it is cancelled or confirmed. Nothing may crash, and Qt may not
 // once complain of an object used across threads. Meant for a real X server (the end-to-end
 // suite runs it under its own Xvfb); it runs on any platform.
+#include "JpegEncoder.h"
 #include "PicturePreview.h"
 #include "open_fixture.h"
 
@@ -31,8 +32,11 @@ protected:
         OpenFixture::SetUp();
         TPictureDialog::ExecuteSeam = nullptr;  // the real dialogs
         qtHandler = qInstallMessageHandler(Collect);
-        for (int i = 0; i < 6; ++i)
-            pictures.push_back(Write("picture" + std::to_string(i) + ".bmp", SolidBmp(Width(i), 30, 255, 0, 0)));
+        for (int width = 40; width < 100; width += 10)
+            pictures.push_back({Write("picture" + std::to_string(width) + ".bmp", SolidBmp(width, 30, 255, 0, 0)),
+                                QString("%1 x 30").arg(width)});
+        // Large enough to be decoded in bands, on threads of their own where there are processors.
+        pictures.push_back({Write("large.jpg", EncodeJpeg(TBitmap(1024, 768, 24), 90)), "1024 x 768"});
         Form().OpenPictureDialog->InitialDir = TempDir().string();
     }
     void TearDown() override
@@ -56,9 +60,9 @@ protected:
             EXPECT_NE(pane, nullptr);
             // The list fills in the background; each picture is selected once it is listed.
             for (size_t i = 0; pane && i < pictures.size(); ++i) {
-                const QString caption = QString("%1 x 30").arg(Width(i));
-                EXPECT_TRUE(QTest::qWaitFor([&] { return Click(*dialog, pictures[i]) && pane->Caption() == caption; }))
-                    << pictures[i] << " shown as " << pane->Caption().toStdString();
+                const Picture& picture = pictures[i];
+                EXPECT_TRUE(QTest::qWaitFor([&] { return Click(*dialog, picture.path) && pane->Caption() == picture.caption; }))
+                    << picture.path << " shown as " << pane->Caption().toStdString();
             }
             if (confirm)
                 dialog->selectFile(QString::fromStdString(*confirm));
@@ -78,19 +82,21 @@ protected:
         return true;
     }
 
-    static int Width(size_t picture) { return 40 + 10 * int(picture); }
-
-    std::vector<std::string> pictures;
+    struct Picture {
+        std::string path;
+        QString caption;  // the preview pane's line for it
+    };
+    std::vector<Picture> pictures;
 };
 
 TEST_F(DialogStressTest, ThreeHundredDialogsWithPreviewsAndNoCrossThreadObjects)
 {
-    Answer(pictures[0]);  // opening a picture enables the save button
+    Answer(pictures[0].path);  // opening a picture enables the save button
     Form().SpeedButtonOpen->Click();
     for (int cycle = 0; cycle < 300; ++cycle) {
         const bool confirm = cycle % 4 >= 2;
         if (cycle % 2 == 0) {
-            Answer(confirm ? std::optional(pictures[cycle % pictures.size()]) : std::nullopt);
+            Answer(confirm ? std::optional(pictures[cycle % pictures.size()].path) : std::nullopt);
             Form().SpeedButtonOpen->Click();
         } else {
             Answer(confirm ? std::optional((TempDir() / "saved.bmp").string()) : std::nullopt);
