@@ -40,7 +40,6 @@ public:
 
     uint8_t* const* Rows() const { return rows_.data(); }
     const uint8_t* Row(int y) const { return rows_[size_t(y)]; }
-    std::span<const int> BandStarts() const { return starts_; }
     int BandOf(int y) const { return int(std::upper_bound(starts_.begin(), starts_.end(), y) - starts_.begin()) - 1; }
 
 private:
@@ -104,7 +103,7 @@ private:
     bool stopped_ = false;
 };
 
-// Tones finished rows and writes them at their place in the file. One writer serves one thread.
+// Tones finished rows and writes them at their place in the file, for one thread at a time.
 class RowWriter {
 public:
     RowWriter(const BmpFilePlan& plan, int width, const TintTable& table, const FileRegionWriter& write, int mostRows)

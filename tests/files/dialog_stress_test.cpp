@@ -61,7 +61,8 @@ protected:
             // The list fills in the background; each picture is selected once it is listed.
             for (size_t i = 0; pane && i < pictures.size(); ++i) {
                 const Picture& picture = pictures[i];
-                EXPECT_TRUE(QTest::qWaitFor([&] { return Click(*dialog, picture.path) && pane->Caption() == picture.caption; }))
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return Click(*dialog, picture.path) && pane->Caption() == picture.caption; }))
                     << picture.path << " shown as " << pane->Caption().toStdString();
             }
             if (confirm)

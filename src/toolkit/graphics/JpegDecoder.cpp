@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <system_error>
 #include <thread>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -143,8 +143,8 @@ double RunDelay(pid_t thread)
 // The moment a band's thread starts: what tells whether the bands run side by side.
 struct BandClock {
     pid_t Thread = gettid();
-    double Waited = RunDelay(Thread);                     // for a processor, so far
-    double Busy = Seconds(CLOCK_THREAD_CPUTIME_ID);       // on a processor, so far
+    double Waited = RunDelay(Thread);                // for a processor, so far
+    double Busy = Seconds(CLOCK_THREAD_CPUTIME_ID);  // on a processor, so far
 };
 
 struct BandedDecode {
@@ -182,7 +182,8 @@ struct BandedDecode {
         const double ownWaited = RunDelay(own.Thread), firstWaited = RunDelay(FirstBand.Thread);
         if (ownWaited >= 0 && firstWaited >= 0 && own.Waited >= 0 && FirstBand.Waited >= 0)
             return (ownWaited - own.Waited) + (firstWaited - FirstBand.Waited) <= 0.25 * wall;
-        const double busy = (Seconds(CLOCK_THREAD_CPUTIME_ID) - own.Busy) + (Seconds(FirstBandCpuClock) - FirstBand.Busy);
+        const double busy =
+            (Seconds(CLOCK_THREAD_CPUTIME_ID) - own.Busy) + (Seconds(FirstBandCpuClock) - FirstBand.Busy);
         return busy >= 1.75 * wall;
     }
 };
