@@ -195,9 +195,10 @@ struct Target {
     struct stat old {};
     bool exists = false;
     bool inPlace = false;  // written over rather than renamed over
+    bool flushed = true;   // the new content goes to the disk before the call returns
 };
 
-Target CheckedTarget(const std::string& path)
+Target CheckedTarget(const std::string& path, FlushPolicy flush)
 {
     Target t{EFCreateError(Format(Msg::FCreateError, {path}))};
     if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos)
@@ -211,6 +212,7 @@ Target CheckedTarget(const std::string& path)
     if (t.exists && (!S_ISREG(t.old.st_mode) || !Writable(t.path) || (t.old.st_mode & 0222) == 0))
         throw t.cannotCreate;
     t.inPlace = t.exists && !RenameIsHarmless(t.old, FolderOf(t.path));
+    t.flushed = flush == FlushPolicy::Always || t.exists;
     return t;
 }
 
@@ -232,11 +234,8 @@ void WriteInPlace(const Target& t, uint64_t size, const ContentWriter& write)
         throw EWriteError(Msg::WriteError);
 }
 
-// Whether the new content goes to the disk before the call returns.
-bool Flushes(const Target& t, FlushPolicy flush) { return flush == FlushPolicy::Always || t.exists; }
-
 // Writes a temporary file beside the target and renames it over the target.
-void ReplaceByRename(const Target& t, const ContentWriter& write, FlushPolicy flush)
+void ReplaceByRename(const Target& t, const ContentWriter& write)
 {
     const std::string folder = FolderOf(t.path);
     TemporaryFile temporary(folder);
@@ -245,7 +244,7 @@ void ReplaceByRename(const Target& t, const ContentWriter& write, FlushPolicy fl
     if (t.exists)
         DropCachedPages(t.path);
     write(temporary.Fd());
-    if (Flushes(t, flush) && fsync(temporary.Fd()) != 0)
+    if (t.flushed && fsync(temporary.Fd()) != 0)
         throw EWriteError(Msg::WriteError);
     if (t.exists) {
         fchmod(temporary.Fd(), t.old.st_mode & 07777);
@@ -259,7 +258,7 @@ void ReplaceByRename(const Target& t, const ContentWriter& write, FlushPolicy fl
         throw EWriteError(Msg::WriteError);
     if (!temporary.RenameTo(t.path))
         throw t.cannotCreate;
-    if (Flushes(t, flush))
+    if (t.flushed)
         SyncFolder(folder);
 }
 
@@ -347,10 +346,10 @@ void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
 void StreamFileAtomically(const std::string& path, const std::function<void(const FileSink&)>& produce,
                           FlushPolicy flush)
 {
-    const Target t = CheckedTarget(path);
+    const Target t = CheckedTarget(path, flush);
     const ContentWriter write = [&produce](int fd) { WriteStream(fd, produce); };
     if (!t.inPlace) {
-        ReplaceByRename(t, write, flush);
+        ReplaceByRename(t, write);
         return;
     }
     // The content is produced once only to learn its size; a producer that fails does so
@@ -366,23 +365,20 @@ void StreamFileAtomically(const std::string& path, const std::function<void(cons
 void FillFileAtomically(const std::string& path, uint64_t size,
                         const std::function<void(const FileRegionWriter&)>& produce, FlushPolicy flush)
 {
-    const Target t = CheckedTarget(path);
+    const Target t = CheckedTarget(path, flush);
     if (t.inPlace) {
         // Bytes that no part covers read as zeros here too, not as the old file's.
         WriteInPlace(t, size, [&](int fd) {
             if (!WriteZeros(fd, 0, size))
                 throw EWriteError(Msg::WriteError);
-            WriteRegions(fd, produce, true);
+            WriteRegions(fd, produce, t.flushed);
         });
         return;
     }
     // Reserving the blocks first makes a full disk fail here rather than part way.
-    ReplaceByRename(
-        t,
-        [&](int fd) {
-            if (!Reserve(fd, 0, size))
-                throw EWriteError(Msg::WriteError);
-            WriteRegions(fd, produce, Flushes(t, flush));
-        },
-        flush);
+    ReplaceByRename(t, [&](int fd) {
+        if (!Reserve(fd, 0, size))
+            throw EWriteError(Msg::WriteError);
+        WriteRegions(fd, produce, t.flushed);
+    });
 }
