@@ -34,3 +34,16 @@ constexpr int32_t RedPiece(int k)
 {
     return Piece(kLuminanceWeightR, k);
 }
+
+// The same luminance with half the multiply-adds. The weights add up to 2^56 - 3, so
+//   R wR + G wG + B wB = 2^56 G + (B - G) wB + (R - G) wR - 3G,
+// and the luminance is G + floor(((B - G) wB + (R - G) wR - 3G) / 2^56): one multiply-add a
+// piece on the pair of differences. A difference lies in -255..255, so a piece's pair sum stays
+// within +-2^23; the carries are floors (arithmetic shifts), and -3G joins piece 0.
+static_assert(kLuminanceWeightR + kLuminanceWeightG + kLuminanceWeightB == (uint64_t{1} << kLuminanceShift) - 3);
+
+// Piece k of the blue weight beside piece k of the red one, for the pair (B - G, R - G).
+constexpr int32_t DifferencePiece(int k)
+{
+    return Piece(kLuminanceWeightB, k) | Piece(kLuminanceWeightR, k) << 16;
+}

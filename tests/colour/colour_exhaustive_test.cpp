@@ -1,6 +1,7 @@
 // Checks over every input the program can meet: all tints within reach of the controls and
 // all 16,777,216 pixel colours. Each test counts mismatches and reports the first one.
 #include "PixelRows.h"
+#include "Tints.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,8 @@ TEST(LuminanceExhaustive, EqualsTheExtendedPrecisionSumForEveryPixel)
 }
 
 // All colours as 4096 rows of 4096 pixels (blue fastest). Two more pixels end each row so
-// that the vector kernels' steps, which need ten pixels left, reach all 4096 colours.
+// that the vector kernels' steps, which read up to two pixels beyond themselves, reach all
+// 4096 colours.
 constexpr int kColoursPerRow = 4096;
 constexpr int kWidth = kColoursPerRow + 2;
 constexpr int kHeight = 4096;
@@ -118,24 +120,30 @@ int FirstDifferentRow(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     return -1;
 }
 
+// Tables that kernels look up and tints' tables, which they may apply as per-channel shifts:
+// the distinct table, two corners of the tint plane and a sample.
 TEST(MonotoneRowExhaustive, EveryKernelFollowsTheRuleForEveryColour)
 {
-    const TintTable table = DistinctTable();
     const std::vector<uint8_t> source = EveryColour();
-    std::vector<uint8_t> expected(source.size());
-    for (size_t i = 0; i < source.size(); i += 3)
-        ExpectedPixel(&source[i], &expected[i], table);
+    const TintTable tables[] = {DistinctTable(), BuildTintTable(kCbMax, kCrMin), BuildTintTable(kCbMin, kCrMax),
+                                BuildTintTable(-22, 16)};
+    for (size_t t = 0; t < std::size(tables); ++t) {
+        const TintTable& table = tables[t];
+        std::vector<uint8_t> expected(source.size());
+        for (size_t i = 0; i < source.size(); i += 3)
+            ExpectedPixel(&source[i], &expected[i], table);
 
-    for (MonotoneKernel kernel : AvailableKernels()) {
-        const int k = static_cast<int>(kernel);
-        std::vector<uint8_t> outOfPlace(source.size());
-        std::vector<uint8_t> inPlace = source;
-        for (size_t y = 0; y < kHeight; ++y) {
-            MonotoneRowWith(kernel, &source[y * kRowBytes], &outOfPlace[y * kRowBytes], kWidth, table);
-            MonotoneRowWith(kernel, &inPlace[y * kRowBytes], &inPlace[y * kRowBytes], kWidth, table);
+        for (MonotoneKernel kernel : AvailableKernels()) {
+            const int k = static_cast<int>(kernel);
+            std::vector<uint8_t> outOfPlace(source.size());
+            std::vector<uint8_t> inPlace = source;
+            for (size_t y = 0; y < kHeight; ++y) {
+                MonotoneRowWith(kernel, &source[y * kRowBytes], &outOfPlace[y * kRowBytes], kWidth, table);
+                MonotoneRowWith(kernel, &inPlace[y * kRowBytes], &inPlace[y * kRowBytes], kWidth, table);
+            }
+            EXPECT_EQ(FirstDifferentRow(outOfPlace, expected), -1) << "table " << t << ", kernel " << k;
+            EXPECT_EQ(FirstDifferentRow(inPlace, expected), -1) << "table " << t << ", kernel " << k << " in place";
         }
-        EXPECT_EQ(FirstDifferentRow(outOfPlace, expected), -1) << "kernel " << k;
-        EXPECT_EQ(FirstDifferentRow(inPlace, expected), -1) << "kernel " << k << " in place";
     }
 }
 

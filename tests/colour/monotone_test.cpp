@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,32 +62,46 @@ TEST(MonotoneRow, WhiteAndBlackTakeTheEndsOfTheTint)
     }
 }
 
+// A tint's table with one entry changed: no longer the luminance plus a shift in each channel.
+TintTable NearlyATint()
+{
+    TintTable table = BuildTintTable(-22, 16);
+    table[200] ^= 0x000100;
+    return table;
+}
+
 // Every width up to two steps of the widest kernel, at every start alignment, in place and out
 // of place: the pixels follow the rule and the padding after them keeps its bytes. The source
 // of the out-of-place case ends with the row's last pixel, so a sanitizer sees any read beyond.
+// The tables take each way a kernel may apply a table.
 TEST(MonotoneRow, RewritesExactlyTheRowsPixelsAtAnyWidthAndAlignment)
 {
     constexpr size_t kPaddingBytes = 8;
-    const TintTable table = DistinctTable();
-    for (MonotoneKernel kernel : AvailableKernels()) {
-        for (int width = 0; width <= 140; ++width) {
-            for (int offset = 0; offset < 4; ++offset) {
-                const size_t bytes = 3 * static_cast<size_t>(width);
-                const std::vector<uint8_t> source = RandomBytes(offset + bytes, width * 4 + offset);
-                std::vector<uint8_t> expected = source;
-                for (int x = 0; x < width; ++x)
-                    ExpectedPixel(&source[offset + 3 * x], &expected[offset + 3 * x], table);
-                expected.resize(source.size() + kPaddingBytes, kPadding);
+    const TintTable tables[] = {DistinctTable(), BuildTintTable(5, 16), NearlyATint()};
+    for (size_t t = 0; t < std::size(tables); ++t) {
+        for (MonotoneKernel kernel : AvailableKernels()) {
+            for (int width = 0; width <= 140; ++width) {
+                for (int offset = 0; offset < 4; ++offset) {
+                    const size_t bytes = 3 * static_cast<size_t>(width);
+                    const std::vector<uint8_t> source = RandomBytes(offset + bytes, width * 4 + offset);
+                    std::vector<uint8_t> expected = source;
+                    for (int x = 0; x < width; ++x)
+                        ExpectedPixel(&source[offset + 3 * x], &expected[offset + 3 * x], tables[t]);
+                    expected.resize(source.size() + kPaddingBytes, kPadding);
+                    const std::string where = "table " + std::to_string(t) + ", kernel "
+                                              + std::to_string(static_cast<int>(kernel)) + ", width "
+                                              + std::to_string(width) + ", offset " + std::to_string(offset);
 
-                std::vector<uint8_t> outOfPlace(expected.size(), kPadding);
-                std::copy(source.begin(), source.begin() + offset, outOfPlace.begin());
-                MonotoneRowWith(kernel, source.data() + offset, outOfPlace.data() + offset, width, table);
-                EXPECT_EQ(outOfPlace, expected) << "width " << width << " offset " << offset;
+                    std::vector<uint8_t> outOfPlace(expected.size(), kPadding);
+                    std::copy(source.begin(), source.begin() + offset, outOfPlace.begin());
+                    MonotoneRowWith(kernel, source.data() + offset, outOfPlace.data() + offset, width, tables[t]);
+                    EXPECT_EQ(outOfPlace, expected) << where;
 
-                std::vector<uint8_t> inPlace = source;
-                inPlace.resize(expected.size(), kPadding);
-                MonotoneRowWith(kernel, inPlace.data() + offset, inPlace.data() + offset, width, table);
-                EXPECT_EQ(inPlace, expected) << "in place, width " << width << " offset " << offset;
+                    std::vector<uint8_t> inPlace = source;
+                    inPlace.resize(expected.size(), kPadding);
+                    MonotoneRowWith(kernel, inPlace.data() + offset, inPlace.data() + offset, width, tables[t]);
+                    EXPECT_EQ(inPlace, expected) << "in place, " << where;
+                }
             }
         }
     }
