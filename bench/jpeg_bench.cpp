@@ -5,9 +5,11 @@
 // of at most 0.75. Each iteration times both, one after the other in alternating order, so
 // that they run under the same machine load; `ratio` is the median over the iterations of the
 // wall-time ratio, `cpu_ratio` compares the medians of the whole process's processor time (the
-// extra entropy decoding the bands pay). Three more figures:
+// extra entropy decoding the bands pay). Four more figures:
 // - BM_BandBalance: the work of each of the photo's two bands against one whole decode, a
 //   figure that the machine's load hardly touches;
+// - BM_TwoDecodesAtOnce: how much two decodes running at once slow each other down, which
+//   with the band balance bounds what two bands can gain on this machine;
 // - BM_SmallPictures: two bands against one on square pictures of the given side, to place the
 //   size below which a picture keeps one decompressor;
 // - BM_BusyMachine: the same photo decoded in bands against one decompressor while another
@@ -30,6 +32,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -196,7 +199,7 @@ void BM_OpenJpeg(benchmark::State& state)
         [&] {
             source = std::make_unique<TPicture>(ReadPicture(path, 24));
             preview = BitmapOf(*source);
-            benchmark::DoNotOptimize(preview.ScanLine(kHeight - 1));
+            benchmark::DoNotOptimize(std::as_const(preview).ScanLine(kHeight - 1));  // reading, as the window shows it: no copy
         },
         [&] {
             BareDecode(jpeg, rows);
@@ -227,6 +230,25 @@ void BM_BandBalance(benchmark::State& state)
     state.counters["split_row"] = split;
     state.counters["upper_ratio"] = bench::MedianRatio(upper.thread, whole.thread);
     state.counters["lower_ratio"] = bench::MedianRatio(lower.thread, whole.thread);
+}
+
+// Two whole decodes at once, one on each of two threads (measured), against one alone: 1.0
+// where the two processors are independent, 2.0 where they are really one. Bands that run at
+// once slow each other down by this much, so the banded decode cannot take less than the
+// larger band's work (BM_BandBalance) times this ratio.
+void BM_TwoDecodesAtOnce(benchmark::State& state)
+{
+    CountMachine(state);
+    const std::vector<uint8_t>& jpeg = Photo();
+    Rows rows(kWidth, kHeight), otherRows(kWidth, kHeight);
+    Compare(
+        state,
+        [&] {
+            std::thread other([&] { BareDecode(jpeg, otherRows); });
+            BareDecode(jpeg, rows);
+            other.join();
+        },
+        [&] { BareDecode(jpeg, rows); });
 }
 
 // Two bands (split where the decoder would split a large picture) against one.
@@ -281,6 +303,7 @@ void BM_BusyMachine(benchmark::State& state)
 
 BENCHMARK(BM_OpenJpeg)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BandBalance)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoDecodesAtOnce)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPictures)->Arg(128)->Arg(256)->Arg(384)->Arg(512)->Arg(768)->Arg(1024)
     ->UseManualTime()->Iterations(41)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMachine)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
