@@ -140,6 +140,22 @@ double RunDelay(pid_t thread)
     return double(waiting) / 1e9;
 }
 
+// Whether more threads of the whole machine are running or waiting for a processor at this
+// moment than it has processors, from the kernel's count in /proc/loadavg ("running/total").
+// False where it cannot be read.
+bool OvercommittedNow()
+{
+    char text[128] = {};
+    const int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    const ssize_t length = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
+    if (fd >= 0)
+        close(fd);
+    int runnable = 0;
+    if (length <= 0 || std::sscanf(text, "%*f %*f %*f %d/", &runnable) != 1)
+        return false;
+    return runnable > sysconf(_SC_NPROCESSORS_ONLN);
+}
+
 // The moment a band's thread starts: what tells whether the bands run side by side.
 struct BandClock {
     pid_t Thread = gettid();
@@ -173,7 +189,10 @@ struct BandedDecode {
     // well before one decompressor would (they do a third more work), with a margin for a load
     // that comes and goes. The scheduler's statistics say how long either waited for a
     // processor; where they cannot be read, the time both spent on one stands in, which also
-    // counts a band waiting for the disk as a processor lost.
+    // counts a band waiting for the disk as a processor lost. Bands that waited still count as
+    // side by side when the machine has a processor for every runnable thread again: a short
+    // burst of other work (the system writing back a file, say) is over, and giving up would
+    // cost far more than it took.
     bool SideBySide(const BandClock& own) const
     {
         if (Yield != JpegBandYield::WhenBusy)
@@ -181,7 +200,7 @@ struct BandedDecode {
         const double wall = Seconds(CLOCK_MONOTONIC) - WallStart;
         const double ownWaited = RunDelay(own.Thread), firstWaited = RunDelay(FirstBand.Thread);
         if (ownWaited >= 0 && firstWaited >= 0 && own.Waited >= 0 && FirstBand.Waited >= 0)
-            return (ownWaited - own.Waited) + (firstWaited - FirstBand.Waited) <= 0.25 * wall;
+            return (ownWaited - own.Waited) + (firstWaited - FirstBand.Waited) <= 0.25 * wall || !OvercommittedNow();
         const double busy =
             (Seconds(CLOCK_THREAD_CPUTIME_ID) - own.Busy) + (Seconds(FirstBandCpuClock) - FirstBand.Busy);
         return busy >= 1.75 * wall;
