@@ -15,9 +15,9 @@
 
 namespace {
 
-// Toning a decoded row and writing it takes about a quarter of the time its decoding takes
+// Toning a decoded row and writing it takes about a fifth of the time its decoding takes
 // (measured on 24-megapixel photos): the share of a row's work that only its own band does.
-constexpr double kToningWork = 0.25;
+constexpr double kToningWork = 0.2;
 
 // Rows taken as they come from a second thread are decoded by one decompressor, top to bottom.
 constexpr JpegDecodeOptions kOneDecompressor{.Parts = 1};
