@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -123,19 +124,25 @@ double Seconds(clockid_t clock)
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// The text of a small file of /proc (a line of figures); empty where it cannot be read.
+std::string ProcText(const char* path)
+{
+    char text[128];
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const ssize_t length = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
+    if (fd >= 0)
+        close(fd);
+    return std::string(text, length > 0 ? size_t(length) : 0);
+}
+
 // How long a thread of this process has waited for a processor while it could run, from the
 // scheduler's statistics; negative where they cannot be read.
 double RunDelay(pid_t thread)
 {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", int(thread));
-    char text[96] = {};
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    const ssize_t length = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
-    if (fd >= 0)
-        close(fd);
     unsigned long long running = 0, waiting = 0;
-    if (length <= 0 || std::sscanf(text, "%llu %llu", &running, &waiting) != 2)
+    if (std::sscanf(ProcText(path).c_str(), "%llu %llu", &running, &waiting) != 2)
         return -1;
     return double(waiting) / 1e9;
 }
@@ -145,13 +152,8 @@ double RunDelay(pid_t thread)
 // False where it cannot be read.
 bool OvercommittedNow()
 {
-    char text[128] = {};
-    const int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-    const ssize_t length = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
-    if (fd >= 0)
-        close(fd);
     int runnable = 0;
-    if (length <= 0 || std::sscanf(text, "%*f %*f %*f %d/", &runnable) != 1)
+    if (std::sscanf(ProcText("/proc/loadavg").c_str(), "%*f %*f %*f %d/", &runnable) != 1)
         return false;
     return runnable > sysconf(_SC_NPROCESSORS_ONLN);
 }
@@ -200,7 +202,8 @@ struct BandedDecode {
         const double wall = Seconds(CLOCK_MONOTONIC) - WallStart;
         const double ownWaited = RunDelay(own.Thread), firstWaited = RunDelay(FirstBand.Thread);
         if (ownWaited >= 0 && firstWaited >= 0 && own.Waited >= 0 && FirstBand.Waited >= 0)
-            return (ownWaited - own.Waited) + (firstWaited - FirstBand.Waited) <= 0.25 * wall || !OvercommittedNow();
+            return (ownWaited - own.Waited) + (firstWaited - FirstBand.Waited) <= 0.25 * wall
+                   || !OvercommittedNow();
         const double busy =
             (Seconds(CLOCK_THREAD_CPUTIME_ID) - own.Busy) + (Seconds(FirstBandCpuClock) - FirstBand.Busy);
         return busy >= 1.75 * wall;
