@@ -43,9 +43,9 @@ TARGET_AVX2 __m256i Luminances(__m256i pixels)
     return _mm256_add_epi32(green, carried);
 }
 
-// A tint's table as saturating byte additions: each byte is first raised, then lowered, by the
-// shift of its channel, one of which is zero. The 48 bytes of a step are blue, green, red
-// repeated, so its first 32 and last 16 take two patterns.
+// A tint's table as saturating byte additions: each byte is raised by its channel's shift where
+// that is positive and lowered by it where negative, the saturation doing the clamping. The 48
+// bytes of a step are blue, green, red repeated, so its first 32 and last 16 take two patterns.
 struct ChannelShifts {
     __m256i raise, lower;
     __m128i raiseEnd, lowerEnd;
