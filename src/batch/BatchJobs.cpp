@@ -1,10 +1,11 @@
 #include "BatchJobs.h"
 
+#include "Picture.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -16,7 +17,6 @@ namespace {
 struct Found {
     fs::path input;
     fs::path relativeFolder;
-    PictureKind kind;
 };
 
 void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& found, std::vector<std::string>& skipped)
@@ -34,17 +34,16 @@ void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& fo
             take(entry);
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-        const PictureKind kind = PictureKindOfContent(file.string());
-        if (kind == PictureKind::Unknown)
+        if (!FormatForExtension(FileExtension(file.string())))
             skipped.push_back(file.string());
         else
-            found.push_back({file, file.parent_path().lexically_relative(folder).lexically_normal(), kind});
+            found.push_back({file, file.parent_path().lexically_relative(folder).lexically_normal()});
     }
 }
 
 fs::path OutputFor(const Found& f, const BatchOptions& options)
 {
-    const std::string extension = options.format == OutputFormat::Jpeg ? ".jpg" : ".bmp";
+    const std::string extension = std::string(".") + OutputExtension(options.format);
     if (!options.outputFile.empty())
         return options.outputFile;
     if (!options.outputFolder.empty())
@@ -92,18 +91,6 @@ void RefuseConflicts(const std::vector<BatchJob>& jobs)
 
 }  // namespace
 
-PictureKind PictureKindOfContent(const std::string& path)
-{
-    unsigned char head[3] = {};
-    std::ifstream file(path, std::ios::binary);
-    file.read(reinterpret_cast<char*>(head), sizeof head);
-    if (file.gcount() >= 2 && head[0] == 'B' && head[1] == 'M')
-        return PictureKind::Bitmap;
-    if (file.gcount() == 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
-        return PictureKind::Jpeg;
-    return PictureKind::Unknown;
-}
-
 BatchJobs PlanJobs(const BatchOptions& options)
 {
     BatchJobs result;
@@ -113,7 +100,7 @@ BatchJobs PlanJobs(const BatchOptions& options)
         if (fs::is_directory(input, error))
             FindInFolder(input, options.recursive, found, result.skipped);
         else
-            found.push_back({input, {}, PictureKind::Unknown});  // read, or reported, as named
+            found.push_back({input, {}});  // read, or reported, as named
     }
     // The same picture named twice (or through its folder) is converted once.
     std::set<std::string> seen;
@@ -121,7 +108,7 @@ BatchJobs PlanJobs(const BatchOptions& options)
     if (!options.outputFile.empty() && found.size() != 1)
         throw RefusedCommand("-o takes exactly one input picture; " + std::to_string(found.size()) + " were found");
     for (const Found& f : found)
-        result.jobs.push_back({f.input.string(), OutputFor(f, options).string(), f.kind});
+        result.jobs.push_back({f.input.string(), OutputFor(f, options).string()});
     RefuseConflicts(result.jobs);
     return result;
 }

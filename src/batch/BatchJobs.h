@@ -2,7 +2,6 @@
 // The work of one run: every input picture with the file its result goes to, found before any
 // picture is read so that conflicting outputs are refused before any work starts.
 #include "CommandLine.h"
-#include "Picture.h"
 
 #include <stdexcept>
 #include <string>
@@ -11,14 +10,12 @@
 struct BatchJob {
     std::string input;
     std::string output;
-    // Bitmap or Jpeg for a picture found in a folder by its content; Unknown for a file named
-    // on the command line, which is read by its extension as the window reads it.
-    PictureKind kind = PictureKind::Unknown;
 };
 
 struct BatchJobs {
     std::vector<BatchJob> jobs;
-    std::vector<std::string> skipped;  // files in folders that hold no picture
+    // Files in folders whose extension names no picture format read here.
+    std::vector<std::string> skipped;
 };
 
 // A command line whose outputs cannot be written as asked (exit status 2).
@@ -26,11 +23,9 @@ class RefusedCommand : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The jobs for the options' inputs and output naming: -o FILE, -d FOLDER (with -r mirroring
+// The jobs for the options' inputs and output naming (every file in a folder whose extension
+// names a picture format read here is an input, whatever it holds): -o FILE, -d FOLDER (with -r mirroring
 // the sub-folders), or NAME-tinted beside each input. Raises RefusedCommand when -o is given
 // for more than one picture, when an output would replace an input, or when two inputs would
 // write the same output.
 BatchJobs PlanJobs(const BatchOptions& options);
-
-// The kind of picture a file's first bytes show (Bitmap, Jpeg), Unknown for anything else.
-PictureKind PictureKindOfContent(const std::string& path);

@@ -1,7 +1,6 @@
 #include "BatchRun.h"
 
 #include "Console.h"
-#include "StreamedJpeg.h"
 
 #include <unistd.h>
 
@@ -14,19 +13,34 @@
 
 namespace {
 
-std::string Describe(const BatchJob& job, ConvertedSize size, double seconds)
+std::string Describe(const BatchJob& job, ConvertedPicture size, double seconds)
 {
     char text[96];
     std::snprintf(text, sizeof text, "  %dx%d  %.3f s", size.width, size.height, seconds);
     return job.input + " -> " + job.output + text;
 }
 
+struct RunCounts {
+    std::atomic<int> written = 0;
+    std::atomic<int> failed = 0;
+    std::atomic<int> oriented = 0;  // written pictures that carry an orientation
+};
+
+void Summarise(const RunCounts& counts, const RunSettings& settings)
+{
+    if (counts.oriented > 0 && !settings.convert.autoOrient)
+        std::fprintf(stderr, "tintara-batch: note: %d picture%s carr%s an EXIF orientation, kept as stored; --auto-orient turns them upright\n",
+                     counts.oriented.load(), counts.oriented == 1 ? "" : "s", counts.oriented == 1 ? "ies" : "y");
+    std::fprintf(stderr, "tintara-batch: %d written, %d failed, %d skipped\n", counts.written.load(), counts.failed.load(),
+                 settings.skipped);
+}
+
 // Takes the next job until none is left or the run stops.
 class Worker {
 public:
     Worker(const std::vector<BatchJob>& jobs, const RunSettings& settings, const std::atomic<bool>& stop,
-           std::atomic<size_t>& next, std::atomic<int>& busy, std::atomic<bool>& failed, Console& console)
-        : jobs_(jobs), settings_(settings), stop_(stop), next_(next), busy_(busy), failed_(failed), console_(console)
+           std::atomic<size_t>& next, std::atomic<int>& busy, RunCounts& counts, Console& console)
+        : jobs_(jobs), settings_(settings), stop_(stop), next_(next), busy_(busy), counts_(counts), console_(console)
     {
     }
 
@@ -42,23 +56,25 @@ private:
     // -j N lets N threads convert. A picture may use more than its own thread only when some
     // of them would otherwise idle: no picture is left waiting and fewer than N are being
     // converted.
-    JpegProcessors Processors() const
+    Processors SpareOrOne() const
     {
         const bool spare = next_ >= jobs_.size() && busy_ < settings_.jobs;
-        return spare ? JpegProcessors::Spare : JpegProcessors::One;
+        return spare ? Processors::Spare : Processors::One;
     }
 
     void Convert(const BatchJob& job)
     {
         const auto start = std::chrono::steady_clock::now();
         try {
-            const ConvertedSize size = ConvertFile(job, settings_.convert, Processors(), stop_);
+            const ConvertedPicture size = ConvertFile(job, settings_.convert, SpareOrOne(), stop_);
+            ++counts_.written;
+            counts_.oriented += size.oriented;
             console_.Done(double(size.width) * size.height / 1e6);
             if (settings_.verbose)
                 console_.Line(Describe(job, size, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
         } catch (const BatchStopped&) {
         } catch (const std::exception& e) {
-            failed_ = true;
+            ++counts_.failed;
             console_.Done(0);
             console_.Line(job.input + ": " + e.what());
         }
@@ -69,7 +85,7 @@ private:
     const std::atomic<bool>& stop_;
     std::atomic<size_t>& next_;
     std::atomic<int>& busy_;  // workers still taking pictures
-    std::atomic<bool>& failed_;
+    RunCounts& counts_;
     Console& console_;
 };
 
@@ -80,11 +96,11 @@ int RunJobs(const std::vector<BatchJob>& jobs, const RunSettings& settings, cons
     Console console(int(jobs.size()), !settings.quiet && isatty(STDERR_FILENO));
     std::atomic<size_t> next = 0;
     std::atomic<int> busy = 0;
-    std::atomic<bool> failed = false;
+    RunCounts counts;
     std::vector<std::thread> workers;
     const size_t count = std::min(size_t(std::max(settings.jobs, 1)), jobs.size());
     for (size_t i = 0; i < count; ++i)
-        workers.emplace_back(Worker(jobs, settings, stop, next, busy, failed, console));
+        workers.emplace_back(Worker(jobs, settings, stop, next, busy, counts, console));
     // The progress line is redrawn a few times a second until the last worker ends.
     std::mutex mutex;
     std::condition_variable finished;
@@ -104,5 +120,7 @@ int RunJobs(const std::vector<BatchJob>& jobs, const RunSettings& settings, cons
     console.Finish();
     if (stop)
         return kStoppedStatus;
-    return failed ? 1 : 0;
+    if (!settings.quiet)
+        Summarise(counts, settings);
+    return counts.failed > 0 ? 1 : 0;
 }

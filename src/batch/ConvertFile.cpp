@@ -1,60 +1,38 @@
 #include "ConvertFile.h"
 
-#include "FileIO.h"
-#include "JpegDecoder.h"
-#include "JpegEncoder.h"
-#include "JpegImage.h"
-#include "PicturePipeline.h"
-#include "StreamedJpeg.h"
+#include "PictureFiles.h"
+#include "Upright.h"
 
 #include <filesystem>
 
-namespace {
-
-void StopIfAsked(const std::atomic<bool>& stop)
+ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& settings, Processors processors,
+                             const std::atomic<bool>& stop)
 {
-    if (stop)
-        throw BatchStopped();
-}
-
-void WriteResult(const TBitmap& toned, const BatchJob& job, const ConvertSettings& settings)
-{
-    if (settings.format == OutputFormat::Jpeg)
-        WriteFileAtomically(job.output, EncodeJpeg(toned, settings.quality), kBatchFlush);
-    else
-        WriteBitmapFile(toned, job.output, kBatchFlush);
-}
-
-}  // namespace
-
-ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, JpegProcessors processors,
-                          const std::atomic<bool>& stop)
-{
+    std::unique_ptr<RowSource> source = OpenPicture(job.input);
+    const bool oriented = source->Metadata().orientation != 1;
+    if (settings.autoOrient)
+        source = Upright(std::move(source));
     // The output's folder (-d, mirrored sub-folders) is made when missing; one that cannot be
     // made fails the write with the window's message.
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(job.output).parent_path(), ignored);
-    const PictureKind kind =
-        job.kind != PictureKind::Unknown ? job.kind : PictureKindForExtension(FileExtension(job.input));
-    // An unknown kind raises the extension's message, as the window does.
-    TPicture picture = kind == PictureKind::Unknown
-                           ? ReadPicture(job.input, kBatchScreenBitsPerPixel)
-                           : ReadPicture(ReadPictureBytes(job.input, kind), kind, kBatchScreenBitsPerPixel);
-    if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic())) {
-        // A picture with processors to spare is decoded in bands on them; others by one
-        // decompressor each, as many pictures are already converted side by side.
-        jpeg->SetDecodeParts(processors == JpegProcessors::Spare ? 0 : 1);
-        // A colour JPEG, read as 24 bits, is the one kind whose conversion can be streamed.
-        if (settings.format == OutputFormat::Bmp && jpeg->Output() == JpegOutput::Bgr24 && !jpeg->Bytes().empty()) {
-            StopIfAsked(stop);
-            ToneJpegIntoBitmapFile(jpeg->Bytes(), jpeg->Width(), jpeg->Height(), settings.table, job.output, stop,
-                                   processors);
-            return {jpeg->Width(), jpeg->Height()};
-        }
-    }
-    StopIfAsked(stop);
-    const TBitmap toned = ToneBitmap(BitmapOf(picture), settings.table);
-    StopIfAsked(stop);
-    WriteResult(toned, job, settings);
-    return {toned.Width(), toned.Height()};
+    SinkSettings sink;
+    sink.path = job.output;
+    sink.shape = source->Shape();
+    if (!settings.strip)
+        sink.metadata = source->Metadata();
+    sink.mapping = MonotoneMapping(settings.table);
+    sink.quality = settings.quality;
+    sink.flush = kBatchFlush;
+    const std::unique_ptr<RowSink> writer = CreatePicture(settings.format, std::move(sink));
+    const ReadMode mode{writer->TakesAnyOrder(), processors == Processors::Spare};
+    writer->Write([&](const RowTaker& take) {
+        if (stop)
+            throw BatchStopped();
+        source->Read([&](const RowBand& band) { return !stop && take(band); }, mode);
+        // Thrown inside the writing, so that the writer leaves no file behind.
+        if (stop)
+            throw BatchStopped();
+    });
+    return {source->Shape().width, source->Shape().height, oriented};
 }

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The screen depth --match reads its reference for: the window's on a 24-bit display.
+constexpr int kBatchScreenBitsPerPixel = 24;
+
 // Set by Ctrl-C (or a termination request): the workers stop at their next step and remove
 // what they were writing.
 std::atomic<bool> gStop = false;
@@ -73,7 +76,7 @@ int Run(const BatchOptions& options)
     }
     if (options.verbose)
         for (const std::string& file : planned.skipped)
-            Report("skipped (not a picture): " + file);
+            Report("skipped (no picture extension): " + file);
     if (options.matchReference) {
         try {
             tint = MatchTint(*options.matchReference, options.verbose);
@@ -84,7 +87,8 @@ int Run(const BatchOptions& options)
             return 1;
     }
     RunSettings settings;
-    settings.convert = {BuildTintTable(tint->Cb, tint->Cr), options.format, options.quality};
+    settings.convert = {BuildTintTable(tint->Cb, tint->Cr), options.format, options.quality, options.autoOrient, options.strip};
+    settings.skipped = int(planned.skipped.size());
     settings.jobs = options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     settings.quiet = options.quiet;
     settings.verbose = options.verbose;

@@ -14,7 +14,7 @@ public:
         picture.LoadFromBytes(std::move(file), PictureKind::Bitmap, kWindowScreenBits);
         bitmap_.Assign(*picture.Graphic());
         bitmap_.SetBitsPerPixel(24);
-        shape_ = {bitmap_.Width(), bitmap_.Height(), false, bitmap_.Header()};
+        shape_ = {bitmap_.Width(), bitmap_.Height(), false, BitmapFileLayout{bitmap_.Header(), bitmap_.Palette()}};
         metadata_.dpiX = bitmap_.Header().XPelsPerMeter * 0.0254;
         metadata_.dpiY = bitmap_.Header().YPelsPerMeter * 0.0254;
     }

@@ -39,8 +39,10 @@ private:
 TBitmap Layout(const PictureShape& shape)
 {
     TBitmap layout(shape.width, shape.height, 24);  // its rows are never touched
-    if (shape.bitmapHeader)
-        layout.Header() = *shape.bitmapHeader;
+    if (shape.bitmapFile) {
+        layout.Header() = shape.bitmapFile->header;
+        layout.SetPalette(shape.bitmapFile->palette);
+    }
     return layout;
 }
 
@@ -73,7 +75,7 @@ private:
             const uint8_t* source = band.colour[y - band.from];
             uint8_t* row = rows.data() + (plan_.RowOffset(y) - start);
             s_.mapping.colour(source, row, s_.shape.width);
-            if (s_.shape.bitmapHeader)
+            if (s_.shape.bitmapFile)
                 std::copy(source + used, source + rowSize, row + used);
         }
         write(start, std::span(rows.data(), rowSize * size_t(band.to - band.from)));

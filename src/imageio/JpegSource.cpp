@@ -2,7 +2,7 @@
 // decodes, from small rings, with no picture-sized buffer; with processors to spare the picture
 // is decoded in bands on them when the sink takes rows in any order, each band handing over its
 // own rows, and otherwise (or when it is too small to split) on a second thread, so that the
-// sink's work hides behind the decoding. Other JPEG files are decoded whole.
+// sink's work hides behind the decoding. Other JPEG files are decoded whole when opened.
 #include "Formats.h"
 #include "SampleRows.h"
 #include "JpegDecoder.h"
@@ -182,15 +182,23 @@ public:
         picture_.LoadFromBytes(std::move(file), PictureKind::Jpeg, kWindowScreenBits);
         jpeg_ = static_cast<TJPEGImage*>(picture_.Graphic());
         shape_ = {jpeg_->Width(), jpeg_->Height(), false, std::nullopt};
+        // A colour JPEG, read as 24 bits, is the one kind whose rows can be streamed. Any other
+        // is decoded here, as the window converts it: made 24 bits, keeping the palette of its
+        // 8-bit pixels, which a bitmap file written from it carries.
+        streamed_ = jpeg_->Output() == JpegOutput::Bgr24 && !jpeg_->Bytes().empty();
+        if (!streamed_) {
+            bitmap_.Assign(*jpeg_);
+            bitmap_.SetBitsPerPixel(24);
+            shape_.bitmapFile = BitmapFileLayout{bitmap_.Header(), bitmap_.Palette()};
+        }
     }
 
     void Read(const RowTaker& take, ReadMode mode) override
     {
-        // A colour JPEG, read as 24 bits, is the one kind whose rows can be streamed.
-        if (jpeg_->Output() == JpegOutput::Bgr24 && !jpeg_->Bytes().empty())
+        if (streamed_)
             ReadStreamed(take, mode);
         else
-            ReadWhole(take);
+            HandInBands(take, RowsOf(bitmap_), {});
     }
 
 private:
@@ -209,17 +217,10 @@ private:
             RaiseJpegError(code);
     }
 
-    // As the window converts it: the decoded bitmap made 24 bits.
-    void ReadWhole(const RowTaker& take)
-    {
-        TBitmap bitmap;
-        bitmap.Assign(*jpeg_);
-        bitmap.SetBitsPerPixel(24);
-        HandInBands(take, RowsOf(bitmap), {});
-    }
-
     TPicture picture_;
     TJPEGImage* jpeg_ = nullptr;
+    bool streamed_ = false;
+    TBitmap bitmap_;  // the decoded picture of a JPEG that is not streamed
 };
 
 }  // namespace

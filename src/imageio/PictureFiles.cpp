@@ -2,7 +2,9 @@
 
 #include "Exception.h"
 #include "FileIO.h"
+#include "Format.h"
 #include "Formats.h"
+#include "Messages.h"
 #include "Monotone.h"
 #include "Picture.h"
 
@@ -17,8 +19,10 @@ std::optional<ImageFormat> FormatOfFile(const std::string& path)
 std::unique_ptr<RowSource> OpenPicture(const std::string& path)
 {
     const std::optional<ImageFormat> format = FormatOfFile(path);
+    if (!format && !FormatForExtension(FileExtension(path)))
+        throw EInvalidGraphic(Format(Msg::UnknownExtension, {FileExtension(path)}));
     if (!format)
-        throw EInvalidGraphic("not a picture: the content is of no format read here");
+        throw EInvalidGraphic("the content is of no picture format read here, whatever the extension says");
     switch (*format) {
     case ImageFormat::Bmp: return OpenBitmap(ReadPictureBytes(path, PictureKind::Bitmap));
     case ImageFormat::Jpeg: return OpenJpeg(ReadPictureBytes(path, PictureKind::Jpeg));

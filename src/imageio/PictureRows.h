@@ -12,14 +12,21 @@
 #include <string>
 #include <vector>
 
+// What a 24-bit bitmap file written from a bitmap keeps of it, as the window's save does: the
+// header and the colour table of the bitmap it was read from.
+struct BitmapFileLayout {
+    TBitmapHeader header;
+    std::vector<TRGBQuad> palette;
+};
+
 struct PictureShape {
     int width = 0;
     int height = 0;
     bool alpha = false;
     // Set by a source read from a bitmap file, whose rows are handed over whole, padding bytes
-    // included: the header of its 24-bit bitmap, which a bitmap written from it keeps, with
-    // those padding bytes, as the window's save does. Other pictures get a fresh header.
-    std::optional<TBitmapHeader> bitmapHeader;
+    // included: a bitmap written from it keeps its layout and those padding bytes. Other
+    // pictures get a fresh layout.
+    std::optional<BitmapFileLayout> bitmapFile;
 };
 
 // What a picture file says beside its pixels.

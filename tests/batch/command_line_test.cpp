@@ -71,7 +71,7 @@ std::vector<Case> Cases()
          "missing.bmp: ﾌｧｲﾙ missing.bmp は開けません"},
         {"an extension the window does not read", {"-t", "0,0", "notes.txt"}, 1, {}, "拡張子 .txt の画像形式は処理できません"},
         {"a folder with -r, mirrored under -d", {"-t", "0,0", "-r", "-d", "out", "tree"}, 0,
-         {{"out/a.bmp", "tree/a.bmp", kGrey}, {"out/pic.bmp", "tree/pic.data", kGrey},
+         {{"out/a.bmp", "tree/a.bmp", kGrey}, {"out/pic.bmp", "", {}},
           {"out/sub/deep.bmp", "tree/sub/deep.bmp", kGrey}, {"out/notes.bmp", "", {}}}},
         {"a folder without -r", {"-t", "0,0", "-d", "out", "tree"}, 0,
          {{"out/a.bmp", "tree/a.bmp", kGrey}, {"out/sub/deep.bmp", "", {}}}},
