@@ -1,5 +1,6 @@
 #include "ConvertFile.h"
 
+#include "ColourProfile.h"
 #include "PictureFiles.h"
 #include "Upright.h"
 
@@ -21,6 +22,9 @@ ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& setting
     sink.shape = source->Shape();
     if (!settings.strip)
         sink.metadata = source->Metadata();
+    // A grey picture's profile does not describe the RGB monotone written from it.
+    if (!DescribesRgb(sink.metadata.icc))
+        sink.metadata.icc.clear();
     sink.mapping = MonotoneMapping(settings.table);
     sink.quality = settings.quality;
     sink.flush = kBatchFlush;

@@ -98,12 +98,14 @@ private:
             Check(spng_set_exif(ctx, &exif));
         }
         if (!m.xmp.empty()) {
-            std::string packet(m.xmp.begin(), m.xmp.end());  // the library reads it up to its end mark
+            // The library keeps pointers to the chunks' data until the file is written, and reads
+            // the text up to its end mark.
+            xmpText_.assign(m.xmp.begin(), m.xmp.end());
             spng_text text{};
             std::strcpy(text.keyword, "XML:com.adobe.xmp");
             text.type = SPNG_ITXT;
             text.length = m.xmp.size();
-            text.text = packet.data();
+            text.text = xmpText_.data();
             text.language_tag = const_cast<char*>("");
             text.translated_keyword = const_cast<char*>("");
             Check(spng_set_text(ctx, &text, 1));
@@ -115,6 +117,7 @@ private:
     }
 
     SinkSettings s_;
+    std::string xmpText_;
 };
 
 }  // namespace

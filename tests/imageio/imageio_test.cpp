@@ -233,7 +233,8 @@ TEST_F(ImageioTest, MetadataGoesThroughEveryWriterThatHoldsIt)
     PictureMetadata m;
     m.icc = {'p', 'r', 'o', 'f', 'i', 'l', 'e'};
     m.exif = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    m.xmp = {'<', 'x', '/', '>'};
+    const std::string packet = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF/></x:xmpmeta>" + std::string(200, ' ');
+    m.xmp.assign(packet.begin(), packet.end());
     m.dpiX = 300;
     m.dpiY = 150;
     for (ImageFormat format : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::Tiff, ImageFormat::Webp}) {
