@@ -4,6 +4,8 @@
 #include "Exif.h"
 #include "Formats.h"
 #include "ImageFormat.h"
+#include "BandPipe.h"
+#include "BandPipe.h"
 #include "SampleRows.h"
 
 #include <libheif/heif.h>
@@ -55,7 +57,7 @@ public:
         ReadMetadata();
     }
 
-    void Read(const RowTaker& take, ReadMode) override
+    void Read(const RowTaker& take, ReadMode mode) override
     {
         const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle_.get()) > 8;
         const heif_chroma chroma = deep ? (shape_.alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
@@ -70,14 +72,9 @@ public:
             heif_image_get_height(decoded, heif_channel_interleaved) != shape_.height)
             RaiseUnreadable(ImageFormat::Heif, "the decoded picture does not have its stated size");
         const int channels = shape_.alpha ? 4 : 3;
-        BandRows band(shape_.width, BandHeight(shape_.width), shape_.alpha);
-        for (int y = 0; y < shape_.height; y += band.Capacity()) {
-            const int count = std::min(band.Capacity(), shape_.height - y);
-            for (int i = 0; i < count; ++i)
-                SplitPixels(plane + size_t(y + i) * size_t(stride), channels, bits, shape_.width, band.Colour(i), band.Alpha(i));
-            if (!band.Hand(take, y, count))
-                return;
-        }
+        ReadInBands(shape_, BandHeight(shape_.width), take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
+            SplitPixels(plane + size_t(y) * size_t(stride), channels, bits, shape_.width, colour, alpha);
+        });
     }
 
 private:

@@ -4,6 +4,8 @@
 #include "Exif.h"
 #include "Formats.h"
 #include "ImageFormat.h"
+#include "BandPipe.h"
+#include "BandPipe.h"
 #include "SampleRows.h"
 
 #include <jxl/decode.h>
@@ -37,7 +39,7 @@ public:
         }
     }
 
-    void Read(const RowTaker& take, ReadMode) override
+    void Read(const RowTaker& take, ReadMode mode) override
     {
         const size_t stride = size_t(shape_.width) * size_t(format_.num_channels) * (format_.data_type == JXL_TYPE_UINT16 ? 2 : 1);
         std::vector<uint8_t> pixels(stride * size_t(shape_.height));
@@ -46,15 +48,9 @@ public:
                 JxlDecoderSetImageOutBuffer(decoder_.get(), &format_, pixels.data(), pixels.size()) != JXL_DEC_SUCCESS)
                 RaiseUnreadable(ImageFormat::Jxl, "the picture's layout is not supported");
         const int bits = format_.data_type == JXL_TYPE_UINT16 ? 16 : 8;
-        BandRows band(shape_.width, BandHeight(shape_.width), shape_.alpha);
-        for (int y = 0; y < shape_.height; y += band.Capacity()) {
-            const int count = std::min(band.Capacity(), shape_.height - y);
-            for (int i = 0; i < count; ++i)
-                SplitPixels(pixels.data() + size_t(y + i) * stride, int(format_.num_channels), bits, shape_.width,
-                            band.Colour(i), band.Alpha(i));
-            if (!band.Hand(take, y, count))
-                return;
-        }
+        ReadInBands(shape_, BandHeight(shape_.width), take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
+            SplitPixels(pixels.data() + size_t(y) * stride, int(format_.num_channels), bits, shape_.width, colour, alpha);
+        });
     }
 
 private:

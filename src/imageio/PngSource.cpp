@@ -2,6 +2,7 @@
 #include "Formats.h"
 #include "Exif.h"
 #include "ImageFormat.h"
+#include "BandPipe.h"
 #include "SampleRows.h"
 
 #include <spng.h>
@@ -139,7 +140,7 @@ public:
         ReadMetadata();
     }
 
-    void Read(const RowTaker& take, ReadMode) override
+    void Read(const RowTaker& take, ReadMode mode) override
     {
         size_t rowBytes = 0;
         Check(spng_decoded_image_size(ctx_.ctx, SPNG_FMT_PNG, &rowBytes));
@@ -151,24 +152,17 @@ public:
             Check(spng_decode_image(ctx_.ctx, samples.data(), samples.size(), SPNG_FMT_PNG, 0));
         else
             Check(spng_decode_image(ctx_.ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
-        BandRows band(shape_.width, BandHeight(shape_.width), shape_.alpha);
-        for (int y = 0; y < shape_.height;) {
-            const int count = std::min(band.Capacity(), shape_.height - y);
-            for (int i = 0; i < count; ++i) {
-                const uint8_t* row = samples.data();
-                if (interlaced) {
-                    row += rowBytes * size_t(y + i);
-                } else {
-                    const int error = spng_decode_row(ctx_.ctx, samples.data(), rowBytes);
-                    if (error != 0 && !(error == SPNG_EOI && y + i == shape_.height - 1))
-                        Fail(error);
-                }
-                unpacker_->Row(row, band.Colour(i), band.Alpha(i));
+        ReadInBands(shape_, BandHeight(shape_.width), take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
+            const uint8_t* row = samples.data();
+            if (interlaced) {
+                row += rowBytes * size_t(y);
+            } else {
+                const int error = spng_decode_row(ctx_.ctx, samples.data(), rowBytes);
+                if (error != 0 && !(error == SPNG_EOI && y == shape_.height - 1))
+                    Fail(error);
             }
-            if (!band.Hand(take, y, count))
-                return;
-            y += count;
-        }
+            unpacker_->Row(row, colour, alpha);
+        });
     }
 
 private:

@@ -5,29 +5,35 @@
 
 namespace {
 
-template <typename Sample>
-void Split(const Sample* s, int channels, uint32_t max, int width, uint8_t* bgr, uint8_t* alpha)
+// One loop for each layout, so that the compiler makes each a plain vector loop.
+template <int Channels, bool WithAlpha, typename Sample, typename ToByte>
+void Split(const Sample* s, int width, uint8_t* bgr, uint8_t* alpha, ToByte to8)
 {
-    for (int x = 0; x < width; ++x, s += channels, bgr += 3) {
-        if (channels >= 3) {
-            bgr[0] = To8Bits(s[2], max);
-            bgr[1] = To8Bits(s[1], max);
-            bgr[2] = To8Bits(s[0], max);
+    for (int x = 0; x < width; ++x, s += Channels, bgr += 3) {
+        if constexpr (Channels >= 3) {
+            bgr[0] = to8(s[2]);
+            bgr[1] = to8(s[1]);
+            bgr[2] = to8(s[0]);
         } else {
-            bgr[0] = bgr[1] = bgr[2] = To8Bits(s[0], max);
+            bgr[0] = bgr[1] = bgr[2] = to8(s[0]);
         }
-        if (alpha)
-            alpha[x] = channels % 2 == 0 ? To8Bits(s[channels - 1], max) : 255;
+        if constexpr (WithAlpha)
+            alpha[x] = Channels % 2 == 0 ? to8(s[Channels - 1]) : 255;
     }
 }
 
-// The common case on its own, so that the compiler makes it a plain byte shuffle.
-void SplitRgb8(const uint8_t* s, int width, uint8_t* bgr)
+template <typename Sample, typename ToByte>
+void SplitAny(const Sample* s, int channels, int width, uint8_t* bgr, uint8_t* alpha, ToByte to8)
 {
-    for (int x = 0; x < width; ++x, s += 3, bgr += 3) {
-        bgr[0] = s[2];
-        bgr[1] = s[1];
-        bgr[2] = s[0];
+    switch (channels * 2 + (alpha ? 1 : 0)) {
+    case 2: return Split<1, false>(s, width, bgr, alpha, to8);
+    case 3: return Split<1, true>(s, width, bgr, alpha, to8);
+    case 4: return Split<2, false>(s, width, bgr, alpha, to8);
+    case 5: return Split<2, true>(s, width, bgr, alpha, to8);
+    case 6: return Split<3, false>(s, width, bgr, alpha, to8);
+    case 7: return Split<3, true>(s, width, bgr, alpha, to8);
+    case 8: return Split<4, false>(s, width, bgr, alpha, to8);
+    default: return Split<4, true>(s, width, bgr, alpha, to8);
     }
 }
 
@@ -35,12 +41,14 @@ void SplitRgb8(const uint8_t* s, int width, uint8_t* bgr)
 
 void SplitPixels(const uint8_t* samples, int channels, int bits, int width, uint8_t* bgr, uint8_t* alpha)
 {
-    if (bits == 8 && channels == 3 && !alpha)
-        SplitRgb8(samples, width, bgr);
-    else if (bits == 8)
-        Split(samples, channels, 255, width, bgr, alpha);
+    const auto* wide = reinterpret_cast<const uint16_t*>(samples);
+    const uint32_t max = (1u << bits) - 1;
+    if (bits == 8)
+        SplitAny(samples, channels, width, bgr, alpha, [](uint8_t v) { return v; });
+    else if (bits == 16)
+        SplitAny(wide, channels, width, bgr, alpha, [](uint16_t v) { return To8BitsFrom16(v); });
     else
-        Split(reinterpret_cast<const uint16_t*>(samples), channels, (1u << bits) - 1, width, bgr, alpha);
+        SplitAny(wide, channels, width, bgr, alpha, [max](uint16_t v) { return To8Bits(v, max); });
 }
 
 void InterleaveRgb(const uint8_t* bgr, const uint8_t* alpha, int width, uint8_t* samples)
@@ -65,9 +73,9 @@ BandRows::BandRows(int width, int rows, bool alpha)
     }
 }
 
-bool BandRows::Hand(const RowTaker& take, int from, int count) const
+RowBand BandRows::Band(int from, int count) const
 {
-    return take(RowBand{from, from + count, colourRows_.data(), alphaRows_.empty() ? nullptr : alphaRows_.data()});
+    return {from, from + count, colourRows_.data(), alphaRows_.empty() ? nullptr : alphaRows_.data()};
 }
 
 int BandHeight(int width) { return std::clamp((1 << 20) / std::max(3 * width, 1), 1, 256); }

@@ -6,9 +6,21 @@
 #include <cstdint>
 #include <vector>
 
-// A sample of `bits` bits (1 to 16, at most `max`) at 8 bits: v x 255 / max, rounded to the
-// nearest; for 16 bits that is (v x 255 + 32767) / 65535.
+// A sample of up to 16 bits (at most `max`) at 8 bits: v x 255 / max, rounded to the nearest;
+// for 16 bits that is (v x 255 + 32767) / 65535.
 constexpr uint8_t To8Bits(uint32_t v, uint32_t max) { return uint8_t((v * 255 + max / 2) / max); }
+
+// The same for a 16-bit sample with a multiplication and a shift, which vectorise.
+constexpr uint8_t To8BitsFrom16(uint32_t v) { return uint8_t((v * 255 + 32895) >> 16); }
+
+constexpr bool SameForEvery16BitSample()
+{
+    for (uint32_t v = 0; v < 65536; ++v)
+        if (To8BitsFrom16(v) != To8Bits(v, 65535))
+            return false;
+    return true;
+}
+static_assert(SameForEvery16BitSample());
 
 // Sample i of a row of samples of 1, 2 or 4 bits, packed from the high bits of each byte.
 inline unsigned PackedSample(const uint8_t* row, size_t i, int bits)
@@ -30,11 +42,10 @@ void InterleaveRgb(const uint8_t* bgr, const uint8_t* alpha, int width, uint8_t*
 class BandRows {
 public:
     BandRows(int width, int rows, bool alpha);
-    int Capacity() const { return int(colourRows_.size()); }
     uint8_t* Colour(int i) { return colourRows_[size_t(i)]; }
     uint8_t* Alpha(int i) { return alphaRows_.empty() ? nullptr : alphaRows_[size_t(i)]; }
-    // Hands rows 0 .. count - 1 over as picture rows from .. from + count - 1.
-    bool Hand(const RowTaker& take, int from, int count) const;
+    // Rows 0 .. count - 1 as picture rows from .. from + count - 1.
+    RowBand Band(int from, int count) const;
 
 private:
     std::vector<uint8_t> colour_, alpha_;

@@ -5,6 +5,7 @@
 #include "Exif.h"
 #include "Formats.h"
 #include "ImageFormat.h"
+#include "BandPipe.h"
 #include "SampleRows.h"
 #include "TiffHandle.h"
 
@@ -49,20 +50,18 @@ public:
         shape_ = {layout_.width, layout_.height, layout_.alphaSample >= 0, std::nullopt};
     }
 
-    void Read(const RowTaker& take, ReadMode) override
+    // Each strip (or row of tiles) is read when its first row is wanted.
+    void Read(const RowTaker& take, ReadMode mode) override
     {
         const Layout& l = layout_;
         const size_t rowBytes = (size_t(l.width) * size_t(l.samples) * size_t(l.bits) + 7) / 8;
         std::vector<uint8_t> raw(rowBytes * l.bandRows), plane, packed(size_t(l.width) * 4 * 2);
-        BandRows band(l.width, int(l.bandRows), shape_.alpha);
-        for (uint32_t y = 0; y < uint32_t(l.height); y += l.bandRows) {
-            const uint32_t rows = std::min(l.bandRows, uint32_t(l.height) - y);
-            ReadBand(y, rows, rowBytes, raw, plane);
-            for (uint32_t i = 0; i < rows; ++i)
-                Unpack(raw.data() + i * rowBytes, packed.data(), band.Colour(int(i)), band.Alpha(int(i)));
-            if (!band.Hand(take, int(y), int(rows)))
-                return;
-        }
+        ReadInBands(shape_, BandHeight(l.width), take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
+            const uint32_t first = uint32_t(y) / l.bandRows * l.bandRows;
+            if (uint32_t(y) == first)
+                ReadBand(first, std::min(l.bandRows, uint32_t(l.height) - first), rowBytes, raw, plane);
+            Unpack(raw.data() + (uint32_t(y) - first) * rowBytes, packed.data(), colour, alpha);
+        });
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "Upright.h"
 
 #include "Exif.h"
+#include "BandPipe.h"
 #include "SampleRows.h"
 
 #include <cstring>
@@ -33,19 +34,14 @@ public:
             }
             return true;
         }, {false, mode.spareProcessors});
-        BandRows band(shape_.width, BandHeight(shape_.width), in.alpha);
-        for (int y = 0; y < shape_.height; y += band.Capacity()) {
-            const int count = std::min(band.Capacity(), shape_.height - y);
-            for (int i = 0; i < count; ++i)
-                for (int x = 0; x < shape_.width; ++x) {
-                    const size_t from = Source(x, y + i);
-                    std::memcpy(band.Colour(i) + 3 * x, colour.data() + 3 * from, 3);
-                    if (in.alpha)
-                        band.Alpha(i)[x] = alpha[from];
-                }
-            if (!band.Hand(take, y, count))
-                return;
-        }
+        ReadInBands(shape_, BandHeight(shape_.width), take, mode, [&](int y, uint8_t* rowColour, uint8_t* rowAlpha) {
+            for (int x = 0; x < shape_.width; ++x) {
+                const size_t from = Source(x, y);
+                std::memcpy(rowColour + 3 * x, colour.data() + 3 * from, 3);
+                if (rowAlpha)
+                    rowAlpha[x] = alpha[from];
+            }
+        });
     }
 
 private:

@@ -4,6 +4,8 @@
 #include "Exif.h"
 #include "Formats.h"
 #include "ImageFormat.h"
+#include "BandPipe.h"
+#include "BandPipe.h"
 #include "SampleRows.h"
 
 #include <webp/decode.h>
@@ -45,7 +47,7 @@ public:
         }
     }
 
-    void Read(const RowTaker& take, ReadMode) override
+    void Read(const RowTaker& take, ReadMode mode) override
     {
         const int width = shape_.width, height = shape_.height, channels = shape_.alpha ? 4 : 3;
         const size_t stride = size_t(width) * size_t(channels);
@@ -63,19 +65,13 @@ public:
             HandInBands(take, rows, {});
             return;
         }
-        BandRows band(width, BandHeight(width), true);
-        for (int y = 0; y < height; y += band.Capacity()) {
-            const int count = std::min(band.Capacity(), height - y);
-            for (int i = 0; i < count; ++i) {
-                const uint8_t* bgra = pixels.data() + size_t(y + i) * stride;
-                for (int x = 0; x < width; ++x) {
-                    std::copy_n(bgra + 4 * x, 3, band.Colour(i) + 3 * x);
-                    band.Alpha(i)[x] = bgra[4 * x + 3];
-                }
+        ReadInBands(shape_, BandHeight(width), take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
+            const uint8_t* bgra = pixels.data() + size_t(y) * stride;
+            for (int x = 0; x < width; ++x) {
+                std::copy_n(bgra + 4 * x, 3, colour + 3 * x);
+                alpha[x] = bgra[4 * x + 3];
             }
-            if (!band.Hand(take, y, count))
-                return;
-        }
+        });
     }
 
 private:

@@ -58,7 +58,8 @@ protected:
         settings.mapping = MonotoneMapping(kTable);
         settings.quality = quality;
         std::unique_ptr<RowSink> sink = CreatePicture(format, settings);
-        sink->Write([&](const RowTaker& take) { source->Read(take, {sink->TakesAnyOrder(), false}); });
+        // With a spare processor, as a lone picture is read: the sink takes rows on a second thread.
+        sink->Write([&](const RowTaker& take) { source->Read(take, {sink->TakesAnyOrder(), true}); });
         return settings.path;
     }
 
@@ -151,10 +152,11 @@ TEST_P(ReadEveryFormat, EveryOutputIsTheMonotoneOfWhatImageMagickDecodes)
         const bool keepsAlpha = inputAlpha && format != ImageFormat::Bmp && format != ImageFormat::Jpeg;
         const fs::path output = Convert(input, format, format == ImageFormat::Jpeg ? std::optional(100) : std::nullopt);
         const Difference d = Compare(reference, magick::Decode16(output), keepsAlpha);
-        if (format == ImageFormat::Jpeg || GetParam().lossy)
+        if (format == ImageFormat::Jpeg || GetParam().lossy) {
             EXPECT_LE(d.meanColour, 4) << "largest difference " << d.colour;  // the picture, give or take rounding
-        else
+        } else {
             EXPECT_EQ(d.colour, 0);
+        }
         EXPECT_EQ(d.alpha, 0);
     }
 }
@@ -244,13 +246,34 @@ TEST_F(ImageioTest, MetadataGoesThroughEveryWriterThatHoldsIt)
         CreatePicture(format, settings)->Write([&](const RowTaker& take) { source->Read(take, {}); });
         const PictureMetadata read = OpenPicture(settings.path)->Metadata();
         EXPECT_EQ(read.icc, m.icc);
-        if (format != ImageFormat::Tiff)
+        if (format != ImageFormat::Tiff) {
             EXPECT_EQ(read.exif, m.exif);
+        }
         EXPECT_EQ(read.xmp, m.xmp);
         if (format != ImageFormat::Webp) {  // WebP holds no resolution
             EXPECT_NEAR(read.dpiX, 300, 0.5);
             EXPECT_NEAR(read.dpiY, 150, 0.5);
         }
+    }
+}
+
+// A taker that stops the reading, or fails, ends it at once, whether it runs on the reader's
+// thread or on a second one.
+TEST_F(ImageioTest, ATakerStopsOrFailsTheReading)
+{
+    const fs::path input = Make("tall.png", "convert {in} -resize 100x3000! png24:{out}");
+    for (const bool spare : {false, true}) {
+        SCOPED_TRACE(spare);
+        int bands = 0;
+        OpenPicture(input.string())->Read([&](const RowBand&) { return ++bands < 2; }, {false, spare});
+        EXPECT_EQ(bands, 2);
+        bands = 0;
+        EXPECT_THROW(OpenPicture(input.string())->Read([&](const RowBand&) -> bool {
+            if (++bands == 2)
+                throw EWriteError("disk full");
+            return true;
+        }, {false, spare}), EWriteError);
+        EXPECT_EQ(bands, 2);
     }
 }
 
