@@ -64,8 +64,9 @@ void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::stri
     app.add_option("-j", o.jobs, "pictures converted at once (default: the number of processors)")
         ->type_name("N")
         ->check(CLI::PositiveNumber);
-    auto* quiet = app.add_flag("-q", o.quiet, "quiet: no progress");
-    app.add_flag("-v", o.verbose, "one line a file: name, size and time")->excludes(quiet);
+    auto* quiet = app.add_flag("-q", o.quiet, "quiet: no progress and no closing summary");
+    app.add_flag("-v", o.verbose, "one line a file: name, size and time; and the files in folders that were skipped")
+        ->excludes(quiet);
     app.add_option("inputs", o.inputs, "picture files and folders")->type_name("FILE|FOLDER");
 }
 
@@ -119,8 +120,9 @@ std::optional<Tint> SampleNamed(std::string_view name)
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
 {
-    CLI::App app("Tones pictures into a monotone of one tint, writing the very bitmap files that Tintara's "
-                 "window saves.\nWith no tint option, the tint Tintara last stored is used.",
+    CLI::App app("Tones pictures (bitmaps, JPEG, PNG, TIFF, WebP, HEIF/AVIF, JPEG XL) into a monotone of one tint; "
+                 "bitmap outputs hold the very bytes Tintara's window saves.\nWith no tint option, the tint Tintara "
+                 "last stored is used.",
                  "tintara-batch");
     app.set_version_flag("--version", "tintara-batch " TINTARA_VERSION);
     BatchOptions o;
