@@ -14,7 +14,7 @@
 //            1-pixel run) is printed beside it.
 //
 // Each of our outputs is decoded by ImageMagick and checked equal to the monotone of the input.
-// Usage: formats_bench [runs]  (default 7)
+// Usage: formats_bench [runs] [png|tiff|jobs|memory ...]  (default 7 runs, every section)
 #include "ColourRule.h"
 #include "JpegEncoder.h"
 #include "Monotone.h"
@@ -156,24 +156,35 @@ void AgainstTools(const char* what, const std::string& batch, const std::string&
                 HoldsTheMonotone(ours, input) ? "holds" : "does NOT hold");
 }
 
+// The peak resident size of a run in megabytes, measured by GNU time around it: a child that
+// this process spawned directly would report this process's own size, which it shared until
+// its exec.
+double PeakMegabytes(const std::vector<std::string>& command, const fs::path& folder)
+{
+    const fs::path report = folder / "peak.txt";
+    std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report.string()};
+    timed.insert(timed.end(), command.begin(), command.end());
+    Times ignored;
+    Run(timed, ignored);
+    double kilobytes = 0;
+    std::ifstream(report) >> kilobytes;
+    return kilobytes / 1024;
+}
+
 void Memory(const std::string& batch, const fs::path& folder, const std::vector<std::pair<std::string, int64_t>>& inputs)
 {
     const fs::path tiny = folder / "tiny.png";
-    TBitmap one(1, 1, 24);
-    WriteWithImageio(tiny, ImageFormat::Png, one, std::nullopt);
-    Times base;
-    Run({batch, "-q", "-t", "-22,16", "-o", (folder / "tiny.bmp").string(), tiny.string()}, base);
-    std::printf("memory: the process alone (a 1-pixel picture): %.1f MB\n", base.peakMegabytes[0]);
+    WriteWithImageio(tiny, ImageFormat::Png, TBitmap(1, 1, 24), std::nullopt);
+    const double base = PeakMegabytes({batch, "-q", "-t", "-22,16", "-o", (folder / "tiny.bmp").string(), tiny.string()}, folder);
+    std::printf("memory: the process alone (a 1-pixel picture): %.1f MB\n", base);
     for (const auto& [input, pixels] : inputs)
         for (const char* extension : {".bmp", ".png", ".jpg", ".tif", ".webp"}) {
-            Times run;
             const fs::path output = folder / (std::string("memory") + extension);
             fs::remove(output);
-            Run({batch, "-q", "-j", "1", "-t", "-22,16", "-o", output.string(), input}, run);
+            const double peak = PeakMegabytes({batch, "-q", "-j", "1", "-t", "-22,16", "-o", output.string(), input}, folder);
             const double decoded = double(pixels) * 3 / (1 << 20);
-            std::printf("memory: %-28s to %-5s peak %7.1f MB  decoded RGB %6.1f MB  ratio %.2f  without the process %.2f (goal <= 1.2)\n",
-                        fs::path(input).filename().c_str(), extension, run.peakMegabytes[0], decoded,
-                        run.peakMegabytes[0] / decoded, (run.peakMegabytes[0] - base.peakMegabytes[0]) / decoded);
+            std::printf("memory: %-22s to %-5s peak %7.1f MB  decoded RGB %6.1f MB  ratio %5.2f  less the process alone %5.2f (goal <= 1.2)\n",
+                        fs::path(input).filename().c_str(), extension, peak, decoded, peak / decoded, (peak - base) / decoded);
         }
 }
 
@@ -183,7 +194,11 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--decode") == 0)
         return DecodeTiffAlone(argv[2]);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes, into a file too
     const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+    const std::vector<std::string> sections = argc > 2 ? std::vector<std::string>(argv + 2, argv + argc)
+                                                       : std::vector<std::string>{"png", "tiff", "jobs", "memory"};
+    auto wanted = [&](const char* section) { return std::find(sections.begin(), sections.end(), section) != sections.end(); };
     const std::string batch = TINTARA_BATCH_EXE, self = argv[0];
     const fs::path folder = fs::temp_directory_path() / ("tintara-formats-bench-" + std::to_string(getpid()));
     fs::create_directories(folder / "many");
@@ -192,19 +207,24 @@ int main(int argc, char** argv)
     std::ofstream(folder / "suntan.mat") << "3 3\n0.333 0.655 0.127\n0.293 0.574 0.111\n0.239 0.468 0.091\n";
 
     // The big inputs, written by vips at its defaults from PPM files.
-    const TBitmap big = PhotoBitmap(6000, 4000);
-    WritePpm(folder / "big.ppm", big, false);
-    WritePpm(folder / "big16.ppm", big, true);
     const std::string png = (folder / "big.png").string(), tiff = (folder / "big16.tif").string(),
                       tiffDeflate = (folder / "big16-deflate.tif").string();
+    {
+        const TBitmap big = PhotoBitmap(6000, 4000);
+        WritePpm(folder / "big.ppm", big, false);
+        WritePpm(folder / "big16.ppm", big, true);
+    }
     std::system(("vips copy " + (folder / "big.ppm").string() + " " + png).c_str());
     std::system(("vips copy " + (folder / "big16.ppm").string() + " " + tiff).c_str());
     std::system(("vips copy " + (folder / "big16.ppm").string() + " '" + tiffDeflate + "[compression=deflate,predictor=horizontal]'").c_str());
     fs::remove(folder / "big.ppm");
     fs::remove(folder / "big16.ppm");
 
-    AgainstTools("png", batch, png, folder, ".png", runs);
+    if (wanted("png"))
+        AgainstTools("png", batch, png, folder, ".png", runs);
     for (const std::string& input : {tiff, tiffDeflate}) {
+        if (!wanted("tiff"))
+            break;
         const std::string name = "tiff " + fs::path(input).filename().string();
         AgainstTools(name.c_str(), batch, input, folder, ".bmp", runs);
         Times ours, alone;
@@ -218,28 +238,33 @@ int main(int argc, char** argv)
     }
 
     // 50 pictures of 2 megapixels, a quarter of each format.
-    const TBitmap small = PhotoBitmap(1632, 1224);
-    const std::vector<uint8_t> jpeg = EncodeJpeg(small, 90);
-    for (int i = 0; i < 50; ++i) {
-        const fs::path stem = folder / "many" / ("p" + std::to_string(i));
-        switch (i % 4) {
-        case 0: Write(stem.string() + ".jpg", jpeg); break;
-        case 1: WriteWithImageio(stem.string() + ".png", ImageFormat::Png, small, std::nullopt); break;
-        case 2: WriteWithImageio(stem.string() + ".tif", ImageFormat::Tiff, small, std::nullopt); break;
-        default: WriteWithImageio(stem.string() + ".webp", ImageFormat::Webp, small, 90); break;
+    {
+        const TBitmap small = PhotoBitmap(1632, 1224);
+        const std::vector<uint8_t> jpeg = EncodeJpeg(small, 90);
+        for (int i = 0; i < 50; ++i) {
+            const fs::path stem = folder / "many" / ("p" + std::to_string(i));
+            switch (i % 4) {
+            case 0: Write(stem.string() + ".jpg", jpeg); break;
+            case 1: WriteWithImageio(stem.string() + ".png", ImageFormat::Png, small, std::nullopt); break;
+            case 2: WriteWithImageio(stem.string() + ".tif", ImageFormat::Tiff, small, std::nullopt); break;
+            default: WriteWithImageio(stem.string() + ".webp", ImageFormat::Webp, small, 90); break;
+            }
         }
     }
-    Times one, two;
-    for (int i = 0; i < runs; ++i) {
-        fs::remove_all(folder / "out");
-        Run({batch, "-q", "-j", "1", "-t", "-22,16", "-d", (folder / "out").string(), (folder / "many").string()}, one);
-        fs::remove_all(folder / "out");
-        Run({batch, "-q", "-j", "2", "-t", "-22,16", "-d", (folder / "out").string(), (folder / "many").string()}, two);
+    if (wanted("jobs")) {
+        Times one, two;
+        for (int i = 0; i < runs; ++i) {
+            fs::remove_all(folder / "out");
+            Run({batch, "-q", "-j", "1", "-t", "-22,16", "-d", (folder / "out").string(), (folder / "many").string()}, one);
+            fs::remove_all(folder / "out");
+            Run({batch, "-q", "-j", "2", "-t", "-22,16", "-d", (folder / "out").string(), (folder / "many").string()}, two);
+        }
+        Print("jobs: 50 x 2 MP mixed, -j 2 vs -j 1", two, one, "");
+        std::printf("jobs: speedup of -j 2 over -j 1: %.2f (goal >= 1.8)\n\n", MedianRatio(one.wall, two.wall));
     }
-    Print("jobs: 50 x 2 MP mixed, -j 2 vs -j 1", two, one, "");
-    std::printf("jobs: speedup of -j 2 over -j 1: %.2f (goal >= 1.8)\n\n", MedianRatio(one.wall, two.wall));
 
-    Memory(batch, folder, {{png, 24'000'000}, {tiff, 24'000'000}, {(folder / "many" / "p3.webp").string(), 1632 * 1224},
-                           {(folder / "many" / "p0.jpg").string(), 1632 * 1224}});
+    if (wanted("memory"))
+        Memory(batch, folder, {{png, 24'000'000}, {tiff, 24'000'000}, {(folder / "many" / "p3.webp").string(), 1632 * 1224},
+                               {(folder / "many" / "p0.jpg").string(), 1632 * 1224}});
     fs::remove_all(folder);
 }

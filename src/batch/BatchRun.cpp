@@ -13,10 +13,10 @@
 
 namespace {
 
-std::string Describe(const BatchJob& job, ConvertedPicture size, double seconds)
+std::string Describe(const BatchJob& job, ConvertedPicture picture, double seconds)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "  %dx%d  %.3f s", size.width, size.height, seconds);
+    std::snprintf(text, sizeof text, "  %dx%d  %.3f s", picture.width, picture.height, seconds);
     return job.input + " -> " + job.output + text;
 }
 
@@ -66,12 +66,12 @@ private:
     {
         const auto start = std::chrono::steady_clock::now();
         try {
-            const ConvertedPicture size = ConvertFile(job, settings_.convert, SpareOrOne(), stop_);
+            const ConvertedPicture picture = ConvertFile(job, settings_.convert, SpareOrOne(), stop_);
             ++counts_.written;
-            counts_.oriented += size.oriented;
-            console_.Done(double(size.width) * size.height / 1e6);
+            counts_.oriented += picture.oriented;
+            console_.Done(double(picture.width) * picture.height / 1e6);
             if (settings_.verbose)
-                console_.Line(Describe(job, size, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
+                console_.Line(Describe(job, picture, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
         } catch (const BatchStopped&) {
         } catch (const std::exception& e) {
             ++counts_.failed;

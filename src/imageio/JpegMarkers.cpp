@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <map>
-#include <string_view>
 
 namespace {
 
@@ -53,11 +52,11 @@ PictureMetadata ReadJpegMetadata(std::span<const uint8_t> file)
         const std::span<const uint8_t> payload = file.subspan(at + 4, length - 2);
         if (marker == kApp0) {
             ReadJfifDensity(payload, m);
-        } else if (marker == kApp1 && Opens(payload, std::string_view(kJpegExifSignature, 6))) {
+        } else if (marker == kApp1 && Opens(payload, kJpegExifSignature)) {
             const std::span<const uint8_t> exif = ExifWithoutHeader(payload);
             m.exif.assign(exif.begin(), exif.end());
-        } else if (marker == kApp1 && Opens(payload, std::string_view(kJpegXmpSignature, sizeof kJpegXmpSignature))) {
-            m.xmp.assign(payload.begin() + sizeof kJpegXmpSignature, payload.end());
+        } else if (marker == kApp1 && Opens(payload, kJpegXmpSignature)) {
+            m.xmp.assign(payload.begin() + ptrdiff_t(kJpegXmpSignature.size()), payload.end());
         } else if (marker == kApp2 && Opens(payload, std::string_view("ICC_PROFILE\0", 12)) && payload.size() >= 14) {
             iccChunks[payload[12]] = payload.subspan(14);
             iccCount = payload[13];

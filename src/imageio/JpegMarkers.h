@@ -5,11 +5,12 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 // What the segments hold; whatever is damaged or missing is left out. Reads no further than
 // the first scan.
 PictureMetadata ReadJpegMetadata(std::span<const uint8_t> file);
 
-// The signatures that open those segments.
-inline constexpr char kJpegExifSignature[] = "Exif\0";        // and one more zero byte
-inline constexpr char kJpegXmpSignature[] = "http://ns.adobe.com/xap/1.0/";  // and its zero byte
+// The signatures that open the EXIF and XMP segments, their zero bytes included.
+inline constexpr std::string_view kJpegExifSignature{"Exif\0\0", 6};
+inline constexpr std::string_view kJpegXmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};

@@ -27,8 +27,7 @@ JpegFileExtras Extras(const PictureMetadata& m)
     extras.dpiY = int(std::lround(m.dpiY));
     extras.icc = m.icc;
     // What does not fit in one segment is left out rather than cut.
-    for (const auto& [signature, payload] : {std::pair{std::string_view(kJpegExifSignature, 6), &m.exif},
-                                             std::pair{std::string_view(kJpegXmpSignature, sizeof kJpegXmpSignature), &m.xmp}})
+    for (const auto& [signature, payload] : {std::pair{kJpegExifSignature, &m.exif}, std::pair{kJpegXmpSignature, &m.xmp}})
         if (!payload->empty() && signature.size() + payload->size() <= kMostSegmentBytes)
             extras.markers.emplace_back(kApp1, Segment(signature, *payload));
     return extras;

@@ -25,6 +25,7 @@ public:
     const std::string& LastError() const { return error_; }
     void Close();
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    std::vector<uint8_t> TakeBytes() { return std::move(bytes_); }
 
 private:
     TiffHandle() = default;

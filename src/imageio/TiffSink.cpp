@@ -1,8 +1,10 @@
 // TIFF files written with libtiff into memory, then to the file: 8-bit RGB (with alpha where
-// the picture has it), deflate with the horizontal predictor, in strips written row by row.
+// the picture has it), deflate with the horizontal predictor, in strips written row by row; the
+// EXIF tags are added with exiv2.
 #include "Exception.h"
 #include "Formats.h"
 #include "SampleRows.h"
+#include "TiffExif.h"
 #include "TiffHandle.h"
 
 namespace {
@@ -32,7 +34,10 @@ public:
         if (!TIFFWriteDirectory(tif))
             Fail(*handle);
         handle->Close();
-        WriteFileAtomically(s_.path, handle->Bytes(), s_.flush);
+        if (s_.metadata.exif.empty())
+            WriteFileAtomically(s_.path, handle->Bytes(), s_.flush);
+        else
+            WriteTiffWithExif(s_.path, handle->TakeBytes(), s_.metadata.exif, s_.flush);
     }
 
 private:

@@ -2,11 +2,11 @@
 // at a time. Grey (1 to 16 bits, black or white as zero), palette (1 to 8 bits) and RGB (8 or 16
 // bits) pictures, with alpha where an extra sample is one; JPEG-compressed YCbCr comes out as
 // RGB from the library.
-#include "Exif.h"
 #include "Formats.h"
 #include "ImageFormat.h"
 #include "BandPipe.h"
 #include "SampleRows.h"
+#include "TiffExif.h"
 #include "TiffHandle.h"
 
 #include <algorithm>
@@ -47,6 +47,7 @@ public:
         ReadLayout();
         ReadPalette();
         ReadMetadata();
+        metadata_.exif = ReadTiffExif(path);
         shape_ = {layout_.width, layout_.height, layout_.alphaSample >= 0, std::nullopt};
     }
 

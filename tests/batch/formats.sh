@@ -67,9 +67,9 @@ for ext in jpg png tif webp; do
     "$batch" -q -t -22,16 --strip -o "$tmp/stripped.$ext" "$tmp/shoot/f.jpg" || fail "stripped.$ext not written"
     kept=$(exiftool -s3 -ProfileDescription -XMP-dc:Title "$tmp/kept.$ext" | tr '\n' ' ')
     [ "$kept" = "$profile Dunes " ] || fail "kept.$ext: profile and XMP '$kept'"
-    if [ "$ext" != tif ]; then
-        [ "$(exiftool -s3 -EXIF:Artist "$tmp/kept.$ext")" = Photographer ] || fail "kept.$ext: no EXIF artist"
-    fi
+    [ "$(exiftool -s3 -EXIF:Artist "$tmp/kept.$ext")" = Photographer ] || fail "kept.$ext: no EXIF artist"
+    "$batch" -q -t -22,16 -o "$tmp/again.png" "$tmp/kept.$ext" || fail "again.png from kept.$ext not written"
+    [ "$(exiftool -s3 -EXIF:Artist "$tmp/again.png")" = Photographer ] || fail "kept.$ext: its EXIF artist is not read"
     if [ "$ext" != webp ]; then
         [ "$(identify -units PixelsPerInch -format '%x' "$tmp/kept.$ext" | cut -d. -f1)" = 300 ] || fail "kept.$ext: resolution"
     fi

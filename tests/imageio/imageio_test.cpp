@@ -234,7 +234,9 @@ TEST_F(ImageioTest, MetadataGoesThroughEveryWriterThatHoldsIt)
     const fs::path input = Make("plain.png", "convert {in} -alpha off png24:{out}");
     PictureMetadata m;
     m.icc = {'p', 'r', 'o', 'f', 'i', 'l', 'e'};
-    m.exif = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // One directory entry: the orientation (0x0112), a short, 6.
+    m.exif = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+    m.orientation = 6;
     const std::string packet = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF/></x:xmpmeta>" + std::string(200, ' ');
     m.xmp.assign(packet.begin(), packet.end());
     m.dpiX = 300;
@@ -246,9 +248,13 @@ TEST_F(ImageioTest, MetadataGoesThroughEveryWriterThatHoldsIt)
         CreatePicture(format, settings)->Write([&](const RowTaker& take) { source->Read(take, {}); });
         const PictureMetadata read = OpenPicture(settings.path)->Metadata();
         EXPECT_EQ(read.icc, m.icc);
-        if (format != ImageFormat::Tiff) {
+        // TIFF files hold EXIF tags among their own: they come back re-encoded.
+        if (format == ImageFormat::Tiff) {
+            EXPECT_EQ(ExifOrientation(read.exif), 6);
+        } else {
             EXPECT_EQ(read.exif, m.exif);
         }
+        EXPECT_EQ(read.orientation, 6);
         EXPECT_EQ(read.xmp, m.xmp);
         if (format != ImageFormat::Webp) {  // WebP holds no resolution
             EXPECT_NEAR(read.dpiX, 300, 0.5);
