@@ -64,7 +64,7 @@ void WriteWithImageio(const fs::path& path, ImageFormat format, const TBitmap& p
     settings.mapping = UnchangedRows();
     settings.quality = quality;
     const std::vector<const uint8_t*> rows = RowsOf(picture);
-    CreatePicture(format, settings)->Write([&](const RowTaker& take) { HandInBands(take, rows, {}); });
+    CreatePicture(format, settings)->Write([&](const RowTaker& take) { HandInBands(take, rows); });
 }
 
 // The input's rows as read here, toned: what every output must hold.

@@ -89,8 +89,9 @@ void BandPipe::TakeBands()
     }
 }
 
-void ReadInBands(const PictureShape& shape, int bandRows, const RowTaker& take, ReadMode mode, const RowFiller& fill)
+void ReadInBands(const PictureShape& shape, const RowTaker& take, ReadMode mode, const RowFiller& fill)
 {
+    const int bandRows = std::clamp((1 << 20) / std::max(3 * shape.width, 1), 1, 256);
     BandPipe pipe(shape.width, bandRows, shape.alpha, take, mode);
     for (int y = 0; y < shape.height; y += bandRows) {
         const int count = std::min(bandRows, shape.height - y);

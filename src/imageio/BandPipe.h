@@ -49,6 +49,6 @@ private:
 // Makes row y of a picture: colour, and alpha (null for a picture without alpha).
 using RowFiller = std::function<void(int y, uint8_t* colour, uint8_t* alpha)>;
 
-// Fills the picture's rows top to bottom and hands them over in bands of at most `bandRows`,
+// Fills the picture's rows top to bottom and hands them over in bands of about a megabyte,
 // through a BandPipe. Raises what `fill` or the taker raise; returns early when the taker stops.
-void ReadInBands(const PictureShape& shape, int bandRows, const RowTaker& take, ReadMode mode, const RowFiller& fill);
+void ReadInBands(const PictureShape& shape, const RowTaker& take, ReadMode mode, const RowFiller& fill);

@@ -21,7 +21,7 @@ public:
 
     void Read(const RowTaker& take, ReadMode) override
     {
-        HandInBands(take, RowsOf(bitmap_), {});
+        HandInBands(take, RowsOf(bitmap_));
     }
 
 private:

@@ -72,7 +72,7 @@ public:
             heif_image_get_height(decoded, heif_channel_interleaved) != shape_.height)
             RaiseUnreadable(ImageFormat::Heif, "the decoded picture does not have its stated size");
         const int channels = shape_.alpha ? 4 : 3;
-        ReadInBands(shape_, BandHeight(shape_.width), take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
+        ReadInBands(shape_, take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
             SplitPixels(plane + size_t(y) * size_t(stride), channels, bits, shape_.width, colour, alpha);
         });
     }

@@ -198,7 +198,7 @@ public:
         if (streamed_)
             ReadStreamed(take, mode);
         else
-            HandInBands(take, RowsOf(bitmap_), {});
+            HandInBands(take, RowsOf(bitmap_));
     }
 
 private:

@@ -48,7 +48,7 @@ public:
                 JxlDecoderSetImageOutBuffer(decoder_.get(), &format_, pixels.data(), pixels.size()) != JXL_DEC_SUCCESS)
                 RaiseUnreadable(ImageFormat::Jxl, "the picture's layout is not supported");
         const int bits = format_.data_type == JXL_TYPE_UINT16 ? 16 : 8;
-        ReadInBands(shape_, BandHeight(shape_.width), take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
+        ReadInBands(shape_, take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
             SplitPixels(pixels.data() + size_t(y) * stride, int(format_.num_channels), bits, shape_.width, colour, alpha);
         });
     }

@@ -152,7 +152,7 @@ public:
             Check(spng_decode_image(ctx_.ctx, samples.data(), samples.size(), SPNG_FMT_PNG, 0));
         else
             Check(spng_decode_image(ctx_.ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
-        ReadInBands(shape_, BandHeight(shape_.width), take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
+        ReadInBands(shape_, take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
             const uint8_t* row = samples.data();
             if (interlaced) {
                 row += rowBytes * size_t(y);

@@ -78,14 +78,13 @@ RowBand BandRows::Band(int from, int count) const
     return {from, from + count, colourRows_.data(), alphaRows_.empty() ? nullptr : alphaRows_.data()};
 }
 
-int BandHeight(int width) { return std::clamp((1 << 20) / std::max(3 * width, 1), 1, 256); }
 
-bool HandInBands(const RowTaker& take, const std::vector<const uint8_t*>& colour, const std::vector<const uint8_t*>& alpha)
+bool HandInBands(const RowTaker& take, const std::vector<const uint8_t*>& rows)
 {
-    const int height = int(colour.size());
+    const int height = int(rows.size());
     constexpr int kRows = 64;
     for (int y = 0; y < height; y += kRows)
-        if (!take(RowBand{y, std::min(y + kRows, height), colour.data() + y, alpha.empty() ? nullptr : alpha.data() + y}))
+        if (!take(RowBand{y, std::min(y + kRows, height), rows.data() + y, nullptr}))
             return false;
     return true;
 }

@@ -52,11 +52,8 @@ private:
     std::vector<uint8_t*> colourRows_, alphaRows_;
 };
 
-// A whole decoded picture's rows handed over a band at a time; alpha may be null.
-bool HandInBands(const RowTaker& take, const std::vector<const uint8_t*>& colour, const std::vector<const uint8_t*>& alpha);
+// A whole decoded picture's colour rows (no alpha) handed over a band at a time.
+bool HandInBands(const RowTaker& take, const std::vector<const uint8_t*>& rows);
 
 // The rows of a bitmap, top row first.
 std::vector<const uint8_t*> RowsOf(const TBitmap& bitmap);
-
-// The most rows a band of a picture `width` pixels wide holds: about a megabyte of colour.
-int BandHeight(int width);

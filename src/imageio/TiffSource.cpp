@@ -57,7 +57,7 @@ public:
         const Layout& l = layout_;
         const size_t rowBytes = (size_t(l.width) * size_t(l.samples) * size_t(l.bits) + 7) / 8;
         std::vector<uint8_t> raw(rowBytes * l.bandRows), plane, packed(size_t(l.width) * 4 * 2);
-        ReadInBands(shape_, BandHeight(l.width), take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
+        ReadInBands(shape_, take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
             const uint32_t first = uint32_t(y) / l.bandRows * l.bandRows;
             if (uint32_t(y) == first)
                 ReadBand(first, std::min(l.bandRows, uint32_t(l.height) - first), rowBytes, raw, plane);

@@ -34,7 +34,7 @@ public:
             }
             return true;
         }, {false, mode.spareProcessors});
-        ReadInBands(shape_, BandHeight(shape_.width), take, mode, [&](int y, uint8_t* rowColour, uint8_t* rowAlpha) {
+        ReadInBands(shape_, take, mode, [&](int y, uint8_t* rowColour, uint8_t* rowAlpha) {
             for (int x = 0; x < shape_.width; ++x) {
                 const size_t from = Source(x, y);
                 std::memcpy(rowColour + 3 * x, colour.data() + 3 * from, 3);

@@ -62,10 +62,10 @@ public:
             std::vector<const uint8_t*> rows(static_cast<size_t>(height));
             for (int y = 0; y < height; ++y)
                 rows[size_t(y)] = pixels.data() + size_t(y) * stride;
-            HandInBands(take, rows, {});
+            HandInBands(take, rows);
             return;
         }
-        ReadInBands(shape_, BandHeight(width), take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
+        ReadInBands(shape_, take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
             const uint8_t* bgra = pixels.data() + size_t(y) * stride;
             for (int x = 0; x < width; ++x) {
                 std::copy_n(bgra + 4 * x, 3, colour + 3 * x);
