@@ -40,6 +40,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // the write with EOutsideFolder; nothing outside the folder is touched.
 struct OutputPath {
     OutputPath(std::string named) : path(std::move(named)) {}  // NOLINT: any name the user gave
+    OutputPath(const char* named) : path(named) {}             // NOLINT
     OutputPath(std::string made, std::string beneath) : path(std::move(made)), folder(std::move(beneath)) {}
 
     std::string path;    // the whole name, as messages show it
