@@ -30,13 +30,13 @@ void WriteResult(const TBitmap& toned, const OutputPath& output, const ConvertSe
 ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, JpegProcessors processors,
                           const std::atomic<bool>& stop)
 {
-    // The output's folder is made when missing: the one named, as it is named, and the mirrored
-    // sub-folders of -d inside it by the writer. One that cannot be made fails the write with
-    // the window's message.
+    // The folder the user named for the output is made when missing; the writer makes the
+    // mirrored sub-folders of -d inside it. One that cannot be made fails the write with the
+    // window's message.
     const OutputPath output(job.output, job.outputFolder);
+    const std::filesystem::path named =
+        job.outputFolder.empty() ? std::filesystem::path(job.output).parent_path() : std::filesystem::path(job.outputFolder);
     std::error_code ignored;
-    const std::filesystem::path named = job.outputFolder.empty() ? std::filesystem::path(job.output).parent_path()
-                                                                 : std::filesystem::path(job.outputFolder);
     std::filesystem::create_directories(named, ignored);
     const PictureKind kind =
         job.kind != PictureKind::Unknown ? job.kind : PictureKindForExtension(FileExtension(job.input));

@@ -65,7 +65,7 @@ FileLocation Followed(const std::string& path, const EFCreateError& cannotCreate
 class Beneath {
 public:
     Beneath(const OutputPath& path, const EFCreateError& cannotCreate)
-        : path_(path), cannotCreate_(cannotCreate), base_(OpenFolder(path.folder.empty() ? "." : path.folder))
+        : path_(path), cannotCreate_(cannotCreate), base_(OpenFolder(path.folder))
     {
         if (!base_.Opened())
             throw cannotCreate_;
@@ -122,7 +122,9 @@ private:
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
         const std::string name = relative.empty() ? "." : relative.string();
         long fd;
-        while ((fd = syscall(SYS_openat2, base_.Get(), name.c_str(), &how, sizeof how)) < 0 && (errno == EAGAIN || errno == EINTR)) {
+        // EAGAIN: a rename elsewhere raced the walk, which is to be tried again.
+        while ((fd = syscall(SYS_openat2, base_.Get(), name.c_str(), &how, sizeof how)) < 0 &&
+               (errno == EAGAIN || errno == EINTR)) {
         }
         if (fd < 0 && errno == EXDEV)
             throw Outside(Leads::Out);
@@ -138,8 +140,7 @@ private:
     {
         if (leads == Leads::Nowhere)
             return EOutsideFolder(Format("%s leads to no file through a symbolic link", {path_.path}));
-        return EOutsideFolder(Format("%s leads out of %s through a symbolic link",
-                                     {path_.path, path_.folder.empty() ? "." : path_.folder}));
+        return EOutsideFolder(Format("%s leads out of %s through a symbolic link", {path_.path, path_.folder}));
     }
 
     const OutputPath& path_;
