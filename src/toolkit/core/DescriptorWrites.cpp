@@ -26,7 +26,7 @@ bool WriteZeros(int fd, uint64_t from, uint64_t to)
 
 }  // namespace
 
-bool WriteAll(int fd, FilePieces pieces)
+bool WriteAll(int fd, std::span<const std::span<const uint8_t>> pieces)
 {
     std::vector<iovec> vectors;
     vectors.reserve(pieces.size());

@@ -1,13 +1,11 @@
 #pragma once
 // Writing through a file descriptor: whole pieces despite short writes and interruptions, and
 // disk space reserved before a file is written.
-#include "FileIO.h"
-
 #include <cstdint>
 #include <span>
 
 // Writes all pieces in order at the file's offset; false when writing fails.
-bool WriteAll(int fd, FilePieces pieces);
+bool WriteAll(int fd, std::span<const std::span<const uint8_t>> pieces);
 
 // Writes the bytes at the offset; false when writing fails.
 bool WriteAllAt(int fd, uint64_t offset, std::span<const uint8_t> bytes);

@@ -1,12 +1,11 @@
 #pragma once
 // Whole-file reading and writing with the toolkit's stream messages.
-#include "Exception.h"
+#include "FileTarget.h"
 
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 // A regular file open for reading. Opening never waits: a FIFO, device, socket or folder (or
@@ -32,44 +31,20 @@ private:
 // Reads a whole file; EFOpenError as InputFile.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
-// The name of a file to be written. A name the user gave is taken as every program takes it:
-// symbolic links on the way and at its end are followed, a dangling one too, so that a link is
-// written through and never replaced. A name that a program made beneath a folder the user
-// gave (`folder`, which `path` lies in) is resolved inside that folder only: folders missing on
-// the way are made there, and a symbolic link that leads out of the folder, or to no file, fails
-// the write with EOutsideFolder; nothing outside the folder is touched.
-struct OutputPath {
-    OutputPath(std::string named) : path(std::move(named)) {}  // NOLINT: any name the user gave
-    OutputPath(const char* named) : path(named) {}             // NOLINT
-    OutputPath(std::string made, std::string beneath) : path(std::move(made)), folder(std::move(beneath)) {}
-
-    std::string path;    // the whole name, as messages show it
-    std::string folder;  // empty for a name the user gave
-};
-
-// A made name that a symbolic link leads out of its folder or to no file.
-class EOutsideFolder : public EFCreateError {
-    using EFCreateError::EFCreateError;
-};
-
 // Replaces (or creates) a file with the given bytes; nothing of the old file changes until the
 // whole new content exists. The content is written into a temporary file first: an unnamed one
 // (O_TMPFILE) where the file system has them, so that no ending of the program, not even a kill,
 // leaves one behind. It is then put in place. A new file, or a regular file with one name, owned
-// by the user, in a writable folder, is replaced by renaming the temporary file, flushed first,
-// over it, with the old permissions. Any other existing file (more names, another owner, a folder
-// the user cannot write) keeps its identity: under an exclusive lock (flock), so that two
-// writers never mix their contents, its new size is reserved on the disk, so that a full disk is
-// found before any old byte is overwritten, and the content is copied over it and flushed.
-// Raises EFCreateError ("ﾌｧｲﾙ %s を作成できません") when the file cannot be created or an
-// existing one is not writable, and EWriteError ("ｽﾄﾘｰﾑへの書き込みｴﾗｰ") when writing the content
-// fails; either way the old file stays as it was under every name, and no temporary file is
-// left.
-//
-// The flush makes the file survive a crash of the system. A command writing many files may ask
-// for it only where an existing file is replaced: a new file has no old content to lose, and
-// flushing each one would make the run wait for the disk file by file.
-enum class FlushPolicy { Always, WhenReplacing };
+// by the user, in a writable folder, is replaced by renaming the temporary file over it (flushed
+// first as `flush` asks), with the old permissions. Any other existing file (more names, another
+// owner, a folder the user cannot write) keeps its identity: under an exclusive lock (flock), so
+// that two writers never mix their contents, its new size is reserved on the disk, so that a full
+// disk is found before any old byte is overwritten, and the content is copied over it and
+// flushed. Raises EFCreateError ("ﾌｧｲﾙ %s を作成できません") when the file cannot be created or an
+// existing one is not writable, EOutsideFolder for a made name that leads out of its folder, and
+// EWriteError ("ｽﾄﾘｰﾑへの書き込みｴﾗｰ") when the content cannot be written; the old file then stays
+// as it was under every name (unless the disk fails during the copy itself), and no temporary
+// file is left.
 void WriteFileAtomically(const OutputPath& path, std::span<const uint8_t> bytes,
                          FlushPolicy flush = FlushPolicy::Always);
 

@@ -3,7 +3,7 @@
 // later step works on the two, so a link planted on the way after the name was resolved cannot
 // lead a write elsewhere.
 #include "FileDescriptor.h"
-#include "FileIO.h"
+#include "FileTarget.h"
 
 #include <string>
 

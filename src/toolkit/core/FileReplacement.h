@@ -3,7 +3,7 @@
 // put in place only once it is complete, by a rename where that is harmless, otherwise by a copy
 // over the old file under an exclusive lock (see WriteFileAtomically).
 #include "FileDescriptor.h"
-#include "FileIO.h"
+#include "FileTarget.h"
 #include "FileLocation.h"
 
 #include <sys/stat.h>
