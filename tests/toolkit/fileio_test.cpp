@@ -347,6 +347,8 @@ TEST_F(SaveInPlace, RenamesOnlyWhereThatIsHarmless)
             EXPECT_EQ(after.st_uid, before.st_uid);
         }
         mode.checkSaved();
+        EXPECT_EQ(Save(path, ""), "");  // an empty picture's file, in place too
+        EXPECT_EQ(Get(path), "");
     }
 }
 
