@@ -189,7 +189,7 @@ int DecodeToningInline(std::span<const uint8_t> jpeg, std::span<const int> bandS
 }  // namespace
 
 void ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height, const TintTable& table,
-                            const std::string& path, const std::atomic<bool>& stop, JpegProcessors processors)
+                            const OutputPath& path, const std::atomic<bool>& stop, JpegProcessors processors)
 {
     // The shape of the window's result: a fresh 24-bit bitmap, whose rows are never touched.
     const BmpFilePlan plan(TBitmap(width, height, 24));
