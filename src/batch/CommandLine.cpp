@@ -54,8 +54,11 @@ void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::stri
     app.add_option("-j", o.jobs, "pictures converted at once (default: the number of processors)")
         ->type_name("N")
         ->check(CLI::PositiveNumber);
-    auto* quiet = app.add_flag("-q", o.quiet, "quiet: no progress");
+    auto* quiet = app.add_flag("-q", o.quiet, "quiet: no progress line, no closing summary");
     app.add_flag("-v", o.verbose, "one line a file: name, size and time")->excludes(quiet);
+    app.add_flag("--strict", o.strict,
+                 "a picture whose data is damaged or cut short fails and is not written (without it, it is "
+                 "written as the window shows it, with a warning)");
     app.add_option("inputs", o.inputs, "picture files and folders")->type_name("FILE|FOLDER");
 }
 

@@ -27,8 +27,8 @@ void WriteResult(const TBitmap& toned, const BatchJob& job, const ConvertSetting
 
 }  // namespace
 
-ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, JpegProcessors processors,
-                          const std::atomic<bool>& stop)
+Converted ConvertFile(const BatchJob& job, const ConvertSettings& settings, JpegProcessors processors,
+                      const std::atomic<bool>& stop)
 {
     // The output's folder (-d, mirrored sub-folders) is made when missing; one that cannot be
     // made fails the write with the window's message.
@@ -47,14 +47,18 @@ ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, 
         // A colour JPEG, read as 24 bits, is the one kind whose conversion can be streamed.
         if (settings.format == OutputFormat::Bmp && jpeg->Output() == JpegOutput::Bgr24 && !jpeg->Bytes().empty()) {
             StopIfAsked(stop);
-            ToneJpegIntoBitmapFile(jpeg->Bytes(), jpeg->Width(), jpeg->Height(), settings.table, job.output, stop,
-                                   processors);
-            return {jpeg->Width(), jpeg->Height()};
+            std::string warning = ToneJpegIntoBitmapFile(jpeg->Bytes(), jpeg->Width(), jpeg->Height(),
+                                                         settings.table, job.output, stop, processors, settings.strict);
+            return {jpeg->Width(), jpeg->Height(), std::move(warning)};
         }
     }
     StopIfAsked(stop);
-    const TBitmap toned = ToneBitmap(BitmapOf(picture), settings.table);
+    const TBitmap source = BitmapOf(picture);
+    std::string warning = picture.Warning();
+    if (settings.strict && !warning.empty())
+        throw WarningRefused(warning);
+    const TBitmap toned = ToneBitmap(source, settings.table);
     StopIfAsked(stop);
     WriteResult(toned, job, settings);
-    return {toned.Width(), toned.Height()};
+    return {toned.Width(), toned.Height(), std::move(warning)};
 }

@@ -84,7 +84,7 @@ int Run(const BatchOptions& options)
             return 1;
     }
     RunSettings settings;
-    settings.convert = {BuildTintTable(tint->Cb, tint->Cr), options.format, options.quality};
+    settings.convert = {BuildTintTable(tint->Cb, tint->Cr), options.format, options.quality, options.strict};
     settings.jobs = options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     settings.quiet = options.quiet;
     settings.verbose = options.verbose;

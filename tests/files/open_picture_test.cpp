@@ -1,5 +1,6 @@
 // Opening pictures on the real main window: the open button (its dialog answered by the test),
 // drops, reload and back, the empty-picture rule, the buttons and the current file.
+#include "../toolkit/jpeg_fixture.h"
 #include "JpegImage.h"
 #include "open_fixture.h"
 
@@ -174,22 +175,39 @@ TEST_F(OpenPictureTest, ZeroByteBitmapEmptiesThePreviewOnly)
 }
 
 // A JPEG whose pixels do not decode fails at every copy, and the preview keeps what it showed
-// (rather than an empty picture after the first failure).
+// (rather than an empty picture after the first failure): an empty file, and one with more
+// scans than the decoder takes.
 TEST_F(OpenPictureTest, UndecodableJpegFailsAtEveryCopyAndKeepsThePreview)
 {
-    Open(red);
-    Open(Write("empty.jpg", {}));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].starts_with("JPEG error #")) << messages[0];
-    EXPECT_STREQ(Source()->ClassName(), "TJPEGImage");
-    ExpectRedSquareKept();
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::string message;  // a prefix when it ends in '#'
+    } cases[] = {
+        {"empty.jpg", {}, "JPEG error #"},
+        {"scans.jpg", WithScans(ReadAll(kJpegData / "progressive.jpg"), JpegMostScans + 1),
+         "JPEG error #" + std::to_string(JpegTooManyScans) + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(red);
+        messages.clear();
+        Open(Write(c.name, c.bytes));
+        ASSERT_EQ(messages.size(), 1u);
+        if (c.message.back() == '#')
+            EXPECT_TRUE(messages[0].starts_with(c.message)) << messages[0];
+        else
+            EXPECT_EQ(messages[0], c.message);
+        EXPECT_STREQ(Source()->ClassName(), "TJPEGImage");
+        ExpectRedSquareKept();
 
-    Form().SpeedButtonBack->Click();
-    Form().SpeedButtonChange->Click();
-    ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[1], messages[0]);
-    EXPECT_EQ(messages[2], messages[0]);
-    ExpectRedSquareKept();
+        Form().SpeedButtonBack->Click();
+        Form().SpeedButtonChange->Click();
+        ASSERT_EQ(messages.size(), 3u);
+        EXPECT_EQ(messages[1], messages[0]);
+        EXPECT_EQ(messages[2], messages[0]);
+        ExpectRedSquareKept();
+    }
 }
 
 TEST_F(OpenPictureTest, IconsAndMetafilesReadButNeverReachThePreview)

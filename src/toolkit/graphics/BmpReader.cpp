@@ -94,8 +94,9 @@ Bytes PixelData(Bytes b, const BmpInfo& info)
     return b.subspan(offsetUsable ? info.pixelOffset : tableEnd);
 }
 
-// Uncompressed rows, as far as the data goes; missing rows and bytes stay zero.
-void DecodeRows(Bytes data, TBitmap& bitmap, bool topDown)
+// Uncompressed rows, as far as the data goes; missing rows and bytes stay zero. Returns the
+// warning when they end early.
+std::string DecodeRows(Bytes data, TBitmap& bitmap, bool topDown)
 {
     const size_t rowSize = size_t(bitmap.RowSize());
     const int height = bitmap.Height();
@@ -104,6 +105,9 @@ void DecodeRows(Bytes data, TBitmap& bitmap, bool topDown)
         std::memcpy(bitmap.ScanLine(topDown ? i : height - 1 - i), data.data() + at,
                     std::min(rowSize, data.size() - at));
     }
+    if (data.size() / rowSize >= size_t(height))
+        return {};
+    return Format(Msg::BitmapRowsEnd, {std::to_string(data.size() / rowSize), std::to_string(height)});
 }
 
 void PutIndex(uint8_t* row, int x, int bits, unsigned value)
@@ -122,8 +126,9 @@ unsigned LiteralPixel(const uint8_t* literal, int i, int bits) { return bits == 
 
 // Run-length encoded pixels (8 or 4 bits). The cursor starts at the bottom-left pixel; a run
 // or literal that would leave its row or the picture makes the file invalid. Data that ends
-// without the end-of-bitmap mark leaves the rest zero, like short uncompressed data.
-void DecodeRle(Bytes data, TBitmap& bitmap, int bits)
+// without the end-of-bitmap mark leaves the rest zero, like short uncompressed data, and
+// returns the warning.
+std::string DecodeRle(Bytes data, TBitmap& bitmap, int bits)
 {
     const int width = bitmap.Width(), height = bitmap.Height();
     int x = 0, y = 0;  // y counts rows from the bottom
@@ -145,10 +150,10 @@ void DecodeRle(Bytes data, TBitmap& bitmap, int bits)
             x = 0;
             y = std::min(y + 1, height);
         } else if (value == 1) {  // end of bitmap
-            return;
+            return {};
         } else if (value == 2) {  // move right and up
             if (data.size() - pos < 2)
-                return;
+                break;
             x += data[pos];
             y += data[pos + 1];
             pos += 2;
@@ -157,7 +162,7 @@ void DecodeRle(Bytes data, TBitmap& bitmap, int bits)
         } else {  // `value` literal pixels, padded to a whole number of 16-bit words
             const size_t length = bits == 8 ? value : (value + 1) / 2;
             if (data.size() - pos < length)
-                return;
+                break;
             uint8_t* row = rowFor(value);
             for (int i = 0; i < value; ++i)
                 PutIndex(row, x + i, bits, LiteralPixel(data.data() + pos, i, bits));
@@ -165,6 +170,7 @@ void DecodeRle(Bytes data, TBitmap& bitmap, int bits)
             pos += std::min(data.size() - pos, (length + 1) & ~size_t{1});
         }
     }
+    return Msg::RunLengthDataEnds;
 }
 
 TBitmapHeader HeaderFrom(const BmpInfo& info)
@@ -273,10 +279,13 @@ BmpVerdict CheckBmpInfo(const BmpInfo& info, int heldBitsPerPixel)
     return BmpVerdict::Valid;
 }
 
-TBitmap ReadBmp(Bytes bytes, int screenBitsPerPixel)
+TBitmap ReadBmp(Bytes bytes, int screenBitsPerPixel, std::string* warning)
 {
-    if (bytes.empty())
+    if (bytes.empty()) {
+        if (warning)
+            *warning = Msg::EmptyFile;
         return TBitmap();
+    }
     const BmpInfo info = ParseBmpInfo(bytes);
     const int heldBits = HeldBitsPerPixel(info, screenBitsPerPixel);
     switch (CheckBmpInfo(info, heldBits)) {
@@ -287,12 +296,15 @@ TBitmap ReadBmp(Bytes bytes, int screenBitsPerPixel)
     const int height = int(info.height < 0 ? -info.height : info.height);
     TBitmap bitmap(int(info.width), height, int(info.bitsPerPixel));
     bitmap.SetPalette(ReadPalette(bytes, info));
+    std::string met;
     if (IsRle(info)) {
-        DecodeRle(PixelData(bytes, info), bitmap, int(info.bitsPerPixel));
+        met = DecodeRle(PixelData(bytes, info), bitmap, int(info.bitsPerPixel));
         bitmap.SetBitsPerPixel(heldBits);  // keeps the palette
     } else {
-        DecodeRows(PixelData(bytes, info), bitmap, info.height < 0);
+        met = DecodeRows(PixelData(bytes, info), bitmap, info.height < 0);
     }
     bitmap.Header() = HeaderFrom(info);
+    if (warning)
+        *warning = std::move(met);
     return bitmap;
 }

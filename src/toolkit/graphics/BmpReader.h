@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 // What the file header, the info (or core) header, the masks and the colour table say.
 struct BmpInfo {
@@ -49,4 +50,6 @@ uint64_t BmpBytesNeeded(std::span<const uint8_t> head);
 
 // The whole reader, for a screen of the given depth: zero bytes give an empty bitmap;
 // EReadError, EInvalidGraphic or EOSError (too large) otherwise when the file cannot be read.
-TBitmap ReadBmp(std::span<const uint8_t> bytes, int screenBitsPerPixel);
+// `warning`, when given, is set to what the reader made good (an empty file, pixel data that
+// ends early, the rest left zero), empty when the file was whole.
+TBitmap ReadBmp(std::span<const uint8_t> bytes, int screenBitsPerPixel, std::string* warning = nullptr);

@@ -52,10 +52,11 @@ std::unique_ptr<TGraphic> ReadJpeg(std::vector<uint8_t>&& bytes, int screenBitsP
     return jpeg;
 }
 
-std::unique_ptr<TGraphic> ReadGraphic(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel)
+std::unique_ptr<TGraphic> ReadGraphic(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel,
+                                      std::string& warning)
 {
     switch (kind) {
-    case PictureKind::Bitmap: return std::make_unique<TBitmap>(ReadBmp(bytes, screenBitsPerPixel));
+    case PictureKind::Bitmap: return std::make_unique<TBitmap>(ReadBmp(bytes, screenBitsPerPixel, &warning));
     case PictureKind::Jpeg: return ReadJpeg({bytes.begin(), bytes.end()}, screenBitsPerPixel);
     case PictureKind::Icon: return Read<TIcon>(bytes);
     case PictureKind::Metafile: return Read<TMetafile>(bytes);
@@ -111,20 +112,35 @@ void TPicture::LoadFromFile(const std::string& path, int screenBitsPerPixel)
 
 void TPicture::LoadFromBytes(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel)
 {
-    graphic_ = ReadGraphic(bytes, kind, screenBitsPerPixel);
+    std::string warning;
+    graphic_ = ReadGraphic(bytes, kind, screenBitsPerPixel, warning);
+    warning_ = std::move(warning);
 }
 
 void TPicture::LoadFromBytes(std::vector<uint8_t>&& bytes, PictureKind kind, int screenBitsPerPixel)
 {
     // A JPEG picture keeps its file's bytes until it decodes: they are handed over, not copied.
-    graphic_ = kind == PictureKind::Jpeg ? ReadJpeg(std::move(bytes), screenBitsPerPixel)
-                                         : ReadGraphic(bytes, kind, screenBitsPerPixel);
+    if (kind != PictureKind::Jpeg) {
+        LoadFromBytes(std::span<const uint8_t>(bytes), kind, screenBitsPerPixel);
+        return;
+    }
+    graphic_ = ReadJpeg(std::move(bytes), screenBitsPerPixel);
+    warning_.clear();
+}
+
+std::string TPicture::Warning() const
+{
+    if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(graphic_.get()))
+        return jpeg->Warning().Text;
+    return warning_;
 }
 
 TBitmap& TPicture::Bitmap()
 {
-    if (!dynamic_cast<TBitmap*>(graphic_.get()))
+    if (!dynamic_cast<TBitmap*>(graphic_.get())) {
         graphic_ = std::make_unique<TBitmap>();
+        warning_.clear();
+    }
     return static_cast<TBitmap&>(*graphic_);
 }
 
@@ -135,4 +151,5 @@ void TPicture::Assign(const TPicture& source)
         bitmap.Assign(*source.Graphic());
     else
         bitmap = TBitmap();
+    warning_.clear();  // the bitmap was not read from a file
 }

@@ -37,6 +37,11 @@ public:
     // The same, a JPEG picture keeping the given bytes instead of a copy of them.
     void LoadFromBytes(std::vector<uint8_t>&& bytes, PictureKind kind, int screenBitsPerPixel);
 
+    // What reading the held graphic met and made good, the rest filled as the window shows it:
+    // the cause of a bitmap's data ending early or of an empty file, or the first warning of a
+    // JPEG picture's decoding (known once its bitmap was asked for); empty when there was none.
+    std::string Warning() const;
+
     // The held graphic; null before anything was read or assigned.
     TGraphic* Graphic() const { return graphic_.get(); }
     // The held bitmap. A graphic of another kind (or none) is first replaced by an empty
@@ -49,4 +54,5 @@ public:
 
 private:
     std::unique_ptr<TGraphic> graphic_;
+    std::string warning_;  // the bitmap reader's
 };
