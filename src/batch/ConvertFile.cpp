@@ -17,12 +17,15 @@ void StopIfAsked(const std::atomic<bool>& stop)
         throw BatchStopped();
 }
 
-void WriteResult(const TBitmap& toned, const BatchJob& job, const ConvertSettings& settings)
+// Tones the bitmap into the output: into a bitmap file row by row as it is written, or, for a
+// JPEG file, in place (the bitmap's rows are its own).
+void WriteResult(TBitmap bitmap, const BatchJob& job, const ConvertSettings& settings)
 {
     if (settings.format == OutputFormat::Jpeg)
-        WriteFileAtomically(job.output, EncodeJpeg(toned, settings.quality), kBatchFlush);
+        WriteFileAtomically(job.output, EncodeJpeg(ToneBitmap(std::move(bitmap), settings.table), settings.quality),
+                            kBatchFlush);
     else
-        WriteBitmapFile(toned, job.output, kBatchFlush);
+        WriteTonedBitmapFile(bitmap, settings.table, job.output, kBatchFlush);
 }
 
 }  // namespace
@@ -37,9 +40,8 @@ Converted ConvertFile(const BatchJob& job, const ConvertSettings& settings, Jpeg
     const PictureKind kind =
         job.kind != PictureKind::Unknown ? job.kind : PictureKindForExtension(FileExtension(job.input));
     // An unknown kind raises the extension's message, as the window does.
-    TPicture picture = kind == PictureKind::Unknown
-                           ? ReadPicture(job.input, kBatchScreenBitsPerPixel)
-                           : ReadPicture(ReadPictureBytes(job.input, kind), kind, kBatchScreenBitsPerPixel);
+    TPicture picture = kind == PictureKind::Unknown ? ReadPicture(job.input, kBatchScreenBitsPerPixel)
+                                                    : ReadPicture(job.input, kind, kBatchScreenBitsPerPixel);
     if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic())) {
         // A picture with processors to spare is decoded in bands on them; others by one
         // decompressor each, as many pictures are already converted side by side.
@@ -53,12 +55,13 @@ Converted ConvertFile(const BatchJob& job, const ConvertSettings& settings, Jpeg
         }
     }
     StopIfAsked(stop);
-    const TBitmap source = BitmapOf(picture);
+    TBitmap bitmap = BitmapOf(picture);
     std::string warning = picture.Warning();
+    picture = TPicture();  // the bitmap alone holds its rows now
     if (settings.strict && !warning.empty())
         throw WarningRefused(warning);
-    const TBitmap toned = ToneBitmap(source, settings.table);
     StopIfAsked(stop);
-    WriteResult(toned, job, settings);
-    return {toned.Width(), toned.Height(), std::move(warning)};
+    const Converted converted{bitmap.Width(), bitmap.Height(), std::move(warning)};
+    WriteResult(std::move(bitmap), job, settings);
+    return converted;
 }
