@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "Exception.h"
+#include "QuotedName.h"
 #include "StreamedJpeg.h"
 
 #include <unistd.h>
@@ -19,13 +20,13 @@ std::string Describe(const BatchJob& job, const Converted& converted, double sec
 {
     char text[96];
     std::snprintf(text, sizeof text, "  %dx%d  %.3f s", converted.width, converted.height, seconds);
-    return job.input + " -> " + job.output + text;
+    return QuotedName(job.input) + " -> " + QuotedName(job.output) + text;
 }
 
 // A failure's line: the file and the window's message, with the library's cause of a JPEG error.
 std::string FailureLine(const BatchJob& job, const std::exception& failure)
 {
-    std::string line = job.input + ": " + failure.what();
+    std::string line = QuotedName(job.input) + ": " + WithNameQuoted(failure.what(), {job.output, job.input});
     if (const auto* jpeg = dynamic_cast<const EJPEG*>(&failure); jpeg && !jpeg->Cause().empty())
         line += " (" + jpeg->Cause() + ")";
     return line;
@@ -81,13 +82,13 @@ private:
             console_.Done(double(converted.width) * converted.height / 1e6);
             if (!converted.warning.empty()) {
                 ++counts_.warnings;
-                console_.Line(job.input + ": warning: " + converted.warning);
+                console_.Line(QuotedName(job.input) + ": warning: " + converted.warning);
             }
             if (settings_.verbose)
                 console_.Line(Describe(job, converted, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
         } catch (const BatchStopped&) {
         } catch (const WarningRefused& e) {
-            Failed(job.input + ": " + e.what() + " (not written: --strict)");
+            Failed(QuotedName(job.input) + ": " + e.what() + " (not written: --strict)");
         } catch (const std::exception& e) {
             Failed(FailureLine(job, e));
         }
@@ -111,12 +112,17 @@ private:
 
 }  // namespace
 
-int RunJobs(const std::vector<BatchJob>& jobs, const RunSettings& settings, const std::atomic<bool>& stop)
+int RunJobs(const BatchJobs& planned, const RunSettings& settings, const std::atomic<bool>& stop)
 {
+    const std::vector<BatchJob>& jobs = planned.jobs;
     Console console(int(jobs.size()), !settings.quiet && isatty(STDERR_FILENO));
+    RunCounts counts;
+    for (const UnreadableEntry& entry : planned.unreadable) {
+        ++counts.failed;
+        console.Line(QuotedName(entry.path) + ": " + entry.reason);
+    }
     std::atomic<size_t> next = 0;
     std::atomic<int> busy = 0;
-    RunCounts counts;
     std::vector<std::thread> workers;
     const size_t count = std::min(size_t(std::max(settings.jobs, 1)), jobs.size());
     for (size_t i = 0; i < count; ++i)

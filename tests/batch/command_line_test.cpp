@@ -114,6 +114,23 @@ std::vector<Case> Cases()
         {"--strict: run-length data", {"--strict", "-t", "0,0", "rle-stop.bmp"}, 1, {{"rle-stop-tinted.bmp", "", {}}}},
         {"--strict: an empty bitmap", {"--strict", "-t", "0,0", "empty.bmp"}, 1, {{"empty-tinted.bmp", "", {}}}},
         {"--strict: a whole picture", {"--strict", "-t", "0,0", "photo.jpg"}, 0, {{"photo-tinted.bmp", "photo.jpg", kGrey}}},
+        // Empty values are mistakes, not options left out.
+        {"-o ''", {"-t", "0,0", "-o", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-o: the value is empty"},
+        {"-d ''", {"-t", "0,0", "-d", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-d: the value is empty"},
+        {"-t ''", {"-t", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--tint: the value is empty",
+         kSepia},
+        {"-s ''", {"-s", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--sample: the value is empty", kSepia},
+        {"--match ''", {"--match", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--match: the value is empty"},
+        // A folder entry that cannot be looked at is one failure; the rest is written, and a
+        // dangling link is no picture, as before.
+        {"a loop of links in a folder", {"-t", "0,0", "-d", "out", "links"}, 1,
+         {{"out/good.bmp", "links/good.bmp", kGrey}}, "links/loop.jpg: Too many levels of symbolic links\n"},
+        // Names that could break or forge a line are quoted, in every line that names them.
+        {"names with control characters", {"-v", "-t", "0,0", "new\nline.bmp", "gone\r.bmp"}, 1,
+         {{"new\nline-tinted.bmp", "new\nline.bmp", kGrey}},
+         "'gone'$'\\r''.bmp': ﾌｧｲﾙ 'gone'$'\\r''.bmp' は開けません\n"},
+        {"a warning of a name with a tab", {"-t", "0,0", "tab\tcut.jpg"}, 0, {{"tab\tcut-tinted.bmp", "tab\tcut.jpg", kGrey}},
+         "'tab'$'\\t''cut.jpg': warning: Premature end of JPEG file\n"},
         // A file that sends one scan again and again stops at the scan limit.
         {"too many scans", {"-t", "0,0", "scans.jpg", "good.bmp"}, 1,
          {{"scans-tinted.bmp", "", {}}, {"good-tinted.bmp", "good.bmp", kGrey}},
@@ -162,6 +179,12 @@ protected:
         WriteBytes(folder_ / "rle-stop.bmp", InfoBmp(5, 3, 8, 1, Table(16), {}, 16));
         WriteBytes(folder_ / "empty.bmp", {});
         WriteBytes(folder_ / "scans.jpg", WithScans(ReadBytes(jpegs + "progressive.jpg"), JpegMostScans + 1));
+        fs::create_directories(folder_ / "links");
+        WriteBytes(folder_ / "links" / "good.bmp", InfoBmp(13, 7, 24, 0, {}, Rows(13, 7, 24, 1)));
+        fs::create_symlink("loop.jpg", folder_ / "links" / "loop.jpg");
+        fs::create_symlink("nowhere.jpg", folder_ / "links" / "dangling.jpg");
+        WriteBytes(folder_ / "new\nline.bmp", InfoBmp(13, 7, 24, 0, {}, Rows(13, 7, 24, 1)));
+        WriteBytes(folder_ / "tab\tcut.jpg", ReadBytes(jpegs + "truncated.jpg"));
     }
     void TearDown() override { fs::remove_all(folder_); }
 
