@@ -13,8 +13,8 @@
 //
 // Usage: batch_memory_bench [tintara-batch]  (default: the one built beside it), so that an
 // older build can be measured with the same inputs.
+#include "BenchFiles.h"
 #include "BmpWriter.h"
-#include "JpegEncoder.h"
 #include "LittleEndian.h"
 
 #include <fcntl.h>
@@ -29,8 +29,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -146,54 +144,14 @@ void WriteRle8Bitmap(const fs::path& path, int width, int height)
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
-void WriteColourJpeg(const fs::path& path, int width, int height)
+void WriteJpeg(const fs::path& path, int width, int height, int components)
 {
-    TBitmap picture(width, height, 24);
     std::mt19937 random(4);
-    for (int y = 0; y < height; ++y)
+    bench::WriteJpeg(path.string(), width, height, components, [&](int y, uint8_t* row) {
         for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                picture.ScanLine(y)[3 * x + c] = Sample(x, y, c, random);
-    const std::vector<uint8_t> bytes = EncodeJpeg(picture, 90);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-void WriteGreyJpeg(const fs::path& path, int width, int height)
-{
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    FILE* out = std::fopen(path.c_str(), "wb");
-    jpeg_stdio_dest(&cinfo, out);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(width));
-    std::mt19937 random(5);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (int x = 0; x < width; ++x)
-            row[size_t(x)] = Sample(x, int(cinfo.next_scanline), 1, random);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(out);
-}
-
-void Processor()
-{
-    if (FILE* lscpu = popen("lscpu | grep 'Model name'", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, lscpu))
-            std::fputs(line, stdout);
-        pclose(lscpu);
-    }
+            for (int c = 0; c < components; ++c)
+                row[components * x + c] = Sample(x, y, c, random);
+    });
 }
 
 struct Input {
@@ -213,7 +171,7 @@ int main(int argc, char** argv)
     const std::string batch = argc > 1 ? argv[1] : TINTARA_BATCH_EXE;
     const fs::path folder = fs::temp_directory_path() / ("tintara-batch-memory-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    Processor();
+    bench::PrintProcessor();
     std::printf("tintara-batch: %s\n", batch.c_str());
 
     const int w = 6000, h = 4000, tallWidth = 37, tallHeight = 8323095;
@@ -223,9 +181,9 @@ int main(int argc, char** argv)
         {"photo", [&](const fs::path& p) { WriteColourBitmap(p, w, h); }, ".bmp", Held(w, h, 24)},
         {"palette", [&](const fs::path& p) { WritePaletteBitmap(p, w, h); }, ".bmp", Held(w, h, 8)},
         {"rle8", [&](const fs::path& p) { WriteRle8Bitmap(p, w, h); }, ".bmp", Held(w, h, 24)},
-        {"jpeg", [&](const fs::path& p) { WriteColourJpeg(p, w, h); }, ".jpg", Held(w, h, 24)},
-        {"grey jpeg", [&](const fs::path& p) { WriteGreyJpeg(p, w, h); }, ".jpg", Held(w, h, 8)},
-        {"jpeg->jpeg", [&](const fs::path& p) { WriteColourJpeg(p, w, h); }, ".jpg", Held(w, h, 24), {"-f", "jpeg"}},
+        {"jpeg", [&](const fs::path& p) { WriteJpeg(p, w, h, 3); }, ".jpg", Held(w, h, 24)},
+        {"grey jpeg", [&](const fs::path& p) { WriteJpeg(p, w, h, 1); }, ".jpg", Held(w, h, 8)},
+        {"jpeg->jpeg", [&](const fs::path& p) { WriteJpeg(p, w, h, 3); }, ".jpg", Held(w, h, 24), {"-f", "jpeg"}},
     };
     const fs::path tiny = folder / "tiny.bmp";
     WriteColourBitmap(tiny, 1, 1);

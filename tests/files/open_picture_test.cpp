@@ -38,6 +38,16 @@ TBitmap Filled(int width, int height, uint8_t value)
     return bitmap;
 }
 
+// A message as the box shows it (with the "." it adds), or its start when `expected` ends in
+// '#' (a JPEG error whose code the test does not fix).
+void ExpectMessage(const std::string& shown, const std::string& expected)
+{
+    if (expected.back() == '#')
+        EXPECT_TRUE(shown.starts_with(expected)) << shown;
+    else
+        EXPECT_EQ(shown, expected);
+}
+
 constexpr std::array<uint8_t, 3> kRed{0, 0, 255};
 constexpr std::array<uint8_t, 3> kBlue{255, 0, 0};
 
@@ -121,10 +131,7 @@ TEST_F(OpenPictureTest, FailedReadsKeepThePictureButSetTheCurrentFile)
         const std::string path = Write(c.name, c.bytes);
         Open(path);
         ASSERT_EQ(messages.size(), 1u);
-        if (c.message.back() == '#')
-            EXPECT_TRUE(messages[0].starts_with(c.message)) << messages[0];
-        else
-            EXPECT_EQ(messages[0], c.message);
+        ExpectMessage(messages[0], c.message);
         EXPECT_STREQ(Source()->ClassName(), "TBitmap");
         ExpectRedSquareKept();
         EXPECT_EQ(CurrentFile(), path);
@@ -194,10 +201,7 @@ TEST_F(OpenPictureTest, UndecodableJpegFailsAtEveryCopyAndKeepsThePreview)
         messages.clear();
         Open(Write(c.name, c.bytes));
         ASSERT_EQ(messages.size(), 1u);
-        if (c.message.back() == '#')
-            EXPECT_TRUE(messages[0].starts_with(c.message)) << messages[0];
-        else
-            EXPECT_EQ(messages[0], c.message);
+        ExpectMessage(messages[0], c.message);
         EXPECT_STREQ(Source()->ClassName(), "TJPEGImage");
         ExpectRedSquareKept();
 
