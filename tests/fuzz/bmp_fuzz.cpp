@@ -48,15 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::span<const uint8_t> bytes(data, size);
     if (!SmallEnough(bytes))
         return 0;
-    const BmpBytesAt read = [bytes](uint64_t offset, std::span<uint8_t> into) {
-        const size_t n = offset < bytes.size() ? std::min(into.size(), size_t(bytes.size() - offset)) : 0;
-        std::copy_n(bytes.begin() + std::ptrdiff_t(offset), n, into.begin());
-        return n;
-    };
     for (const int screenBits : {24, 8}) {
         const auto whole = Outcome([&](std::string* warning) { return ReadBmp(bytes, screenBits, warning); });
         const auto byParts = Outcome([&](std::string* warning) {
-            return ReadBmp(bytes.first(std::min<size_t>(size, 64)), size, read, screenBits, warning);
+            return ReadBmp(bytes.first(std::min<size_t>(size, 64)), size, BmpBytesIn(bytes), screenBits, warning);
         });
         if (whole != byParts)
             std::abort();

@@ -385,12 +385,17 @@ TBitmap ReadBmp(Bytes head, uint64_t size, const BmpBytesAt& read, int screenBit
     return bitmap;
 }
 
-TBitmap ReadBmp(Bytes bytes, int screenBitsPerPixel, std::string* warning)
+BmpBytesAt BmpBytesIn(Bytes bytes)
 {
-    const BmpBytesAt inMemory = [bytes](uint64_t offset, std::span<uint8_t> into) {
-        const size_t n = offset < bytes.size() ? std::min(into.size(), size_t(bytes.size() - offset)) : 0;
-        std::memcpy(into.data(), bytes.data() + offset, n);
+    return [bytes](uint64_t offset, std::span<uint8_t> into) {
+        const Bytes there = bytes.subspan(std::min<uint64_t>(offset, bytes.size()));
+        const size_t n = std::min(into.size(), there.size());
+        std::copy_n(there.begin(), n, into.begin());
         return n;
     };
-    return ReadBmp(bytes, bytes.size(), inMemory, screenBitsPerPixel, warning);
+}
+
+TBitmap ReadBmp(Bytes bytes, int screenBitsPerPixel, std::string* warning)
+{
+    return ReadBmp(bytes, bytes.size(), BmpBytesIn(bytes), screenBitsPerPixel, warning);
 }

@@ -58,6 +58,8 @@ TBitmap ReadBmp(std::span<const uint8_t> bytes, int screenBitsPerPixel, std::str
 // Copies a file's bytes from an offset into a buffer, as far as the file goes; returns how many
 // there were.
 using BmpBytesAt = std::function<size_t(uint64_t offset, std::span<uint8_t> into)>;
+// The copier of a file held in memory.
+BmpBytesAt BmpBytesIn(std::span<const uint8_t> bytes);
 
 // The same reader for the first `size` bytes of a file that is not held in memory (no more than
 // BmpBytesNeeded judges from `head`): `head` holds its first bytes, `read` gives any of them.

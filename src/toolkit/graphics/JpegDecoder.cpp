@@ -66,8 +66,8 @@ void CopyPalette(const jpeg_decompress_struct& cinfo, JpegPalette& palette)
 // The glue's own messages, numbered from JpegTooManyScans.
 const char* const kGlueMessages[] = {"JPEG image has more than %d scans"};
 
-// Called by the library before each step of reading the file's data: stops a file with more
-// scans than any encoder writes.
+// Called by the library before each step of reading the file's data: stops a file at its scan
+// past JpegMostScans.
 void LimitScans(j_common_ptr common)
 {
     if (reinterpret_cast<j_decompress_ptr>(common)->input_scan_number > JpegMostScans) {
