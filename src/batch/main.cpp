@@ -84,6 +84,8 @@ int Run(const BatchOptions& options)
         }
         if (!tint)
             return 1;
+        if (options.inputs.empty())
+            return 0;  // the tint was all that was asked for
     }
     RunSettings settings;
     settings.convert = {BuildTintTable(tint->Cb, tint->Cr), options.format, options.quality, options.strict};

@@ -230,6 +230,7 @@ TEST_F(CommandLineTest, MatchPrintsTheTintItFound)
     const Outcome outcome = RunBatch(folder_, {"--match", "toned.bmp"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "-22,16\n");
+    EXPECT_EQ(outcome.err, "");  // no closing line: no picture was to be converted
 }
 
 TEST_F(CommandLineTest, JpegOutputIsTheToneEncodedAtTheQualityAsked)
