@@ -51,13 +51,14 @@ struct JpegPalette {
     uint8_t Red[256] = {}, Green[256] = {}, Blue[256] = {};
 };
 
-// Parses the headers up to the first scan; the error that stopped it, if any.
+// Parses the headers up to the first scan; the error that stopped it (Code 0 for none).
 JpegMessage ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header);
 
 // Colour pictures decoded to Bgr24 may be cut into bands of rows, each decoded at the same
 // time by its own decompressor on its own thread over the same bytes: a band's decompressor
 // skips to the band's first row (entropy decoding only) and writes only the band's rows. The
-// rows, the error code and the partial picture of a damaged file are those of one decompressor.
+// rows, the error, the first warning and the partial picture of a damaged file are those of one
+// decompressor.
 // 8-bit outputs keep one decompressor: their quantizers carry dithering error from row to row.
 struct JpegDecodeOptions {
     // The most bands: 0 for one per processor this process may run on, 1 for one decompressor.
@@ -73,7 +74,8 @@ inline constexpr int JpegRowsPerStep = 16;
 // The error code of a decoding that rowsReady stopped (no message code of the library).
 inline constexpr int JpegStopped = -1;
 
-// Decodes every scan at full size into rows[0 .. header height), row 0 at the top. Each row
+// Decodes every scan (at most JpegMostScans) at full size into rows[0 .. header height), row 0
+// at the top. Each row
 // must hold the header's width in the output's pixel size. A palette is filled for 8-bit
 // outputs. With rowsReady, finished rows can be used while the decoding goes on, with one
 // decompressor whatever the options ask (DecodeJpegBands hands bands' rows over as they come);
