@@ -12,6 +12,7 @@
 // Wall time is what the goals speak of; processor time (user and system of the process and its
 // threads, from wait4) is printed beside it. Outputs go to the folder of the inputs, on the
 // same disk. Usage: batch_bench [runs]  (default 7)
+#include "BenchFiles.h"
 #include "Bitmap.h"
 #include "JpegEncoder.h"
 #include "Timing.h"
@@ -96,16 +97,6 @@ void Print(const char* what, const Times& measured, const Times& reference, cons
                 bench::Median(reference.cpu), bench::MedianRatio(measured.cpu, reference.cpu), goal);
 }
 
-void Processor()
-{
-    if (FILE* lscpu = popen("lscpu | grep 'Model name'", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, lscpu))
-            std::fputs(line, stdout);
-        pclose(lscpu);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -114,7 +105,7 @@ int main(int argc, char** argv)
     const std::string batch = TINTARA_BATCH_EXE;
     const fs::path folder = fs::temp_directory_path() / ("tintara-batch-bench-" + std::to_string(getpid()));
     fs::create_directories(folder / "many");
-    Processor();
+    bench::PrintProcessor();
     std::printf("runs: %d, folder: %s\n\n", runs, folder.c_str());
 
     const std::string big = (folder / "big.jpg").string(), out = (folder / "big.bmp").string();

@@ -130,9 +130,9 @@ private:
 };
 
 // One decompressor, with a second thread that tones and writes the rows as they come.
-int DecodeWithTonerThread(std::span<const uint8_t> jpeg, const BmpFilePlan& plan, int width, int height,
-                          const TintTable& table, const FileRegionWriter& write, const std::atomic<bool>& stop,
-                          std::exception_ptr& failure)
+JpegOutcome DecodeWithTonerThread(std::span<const uint8_t> jpeg, const BmpFilePlan& plan, int width, int height,
+                                  const TintTable& table, const FileRegionWriter& write, const std::atomic<bool>& stop,
+                                  std::exception_ptr& failure)
 {
     const int starts[] = {0};
     const RowSlots slots(width, height, starts, RowHandOver::kRingRows);
@@ -150,19 +150,19 @@ int DecodeWithTonerThread(std::span<const uint8_t> jpeg, const BmpFilePlan& plan
         }
     });
     JpegPalette unused;
-    const int code = DecodeJpeg(jpeg, JpegOutput::Bgr24, slots.Rows(), unused, kOneDecompressor,
-                                [&](int, int to) { return !stop && handOver.Decoded(to); });
-    if (code != 0)
+    const JpegOutcome outcome = DecodeJpeg(jpeg, JpegOutput::Bgr24, slots.Rows(), unused, kOneDecompressor,
+                                           [&](int, int to) { return !stop && handOver.Decoded(to); });
+    if (outcome.Error.Code != 0)
         handOver.Stop();
     toning.join();
-    return code;
+    return outcome;
 }
 
 // Each band's decompressor tones and writes its rows itself, between its steps: with several
 // bands, all of them at once, each on its own thread.
-int DecodeToningInline(std::span<const uint8_t> jpeg, std::span<const int> bandStarts, const BmpFilePlan& plan,
-                       int width, int height, const TintTable& table, const FileRegionWriter& write,
-                       const std::atomic<bool>& stop, std::exception_ptr& failure)
+JpegOutcome DecodeToningInline(std::span<const uint8_t> jpeg, std::span<const int> bandStarts, const BmpFilePlan& plan,
+                               int width, int height, const TintTable& table, const FileRegionWriter& write,
+                               const std::atomic<bool>& stop, std::exception_ptr& failure)
 {
     const RowSlots slots(width, height, bandStarts, JpegRowsPerStep);
     std::vector<RowWriter> writers;
@@ -188,8 +188,9 @@ int DecodeToningInline(std::span<const uint8_t> jpeg, std::span<const int> bandS
 
 }  // namespace
 
-void ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height, const TintTable& table,
-                            const OutputPath& path, const std::atomic<bool>& stop, JpegProcessors processors)
+std::string ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height, const TintTable& table,
+                                   const OutputPath& path, const std::atomic<bool>& stop, JpegProcessors processors,
+                                   bool refuseWarnings)
 {
     // The shape of the window's result: a fresh 24-bit bitmap, whose rows are never touched.
     const BmpFilePlan plan(TBitmap(width, height, 24));
@@ -198,17 +199,22 @@ void ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height
     const std::vector<int> bandStarts =
         processors == JpegProcessors::Spare ? JpegBandStarts(jpeg, 0, kToningWork) : std::vector<int>{0};
     const bool tonerThread = processors == JpegProcessors::Spare && bandStarts.size() == 1;
+    JpegMessage warning;
     FillFileAtomically(path, plan.FileSize(), [&](const FileRegionWriter& write) {
         write(0, plan.Headers());
         std::exception_ptr failure;
-        const int code = tonerThread
-                             ? DecodeWithTonerThread(jpeg, plan, width, height, table, write, stop, failure)
-                             : DecodeToningInline(jpeg, bandStarts, plan, width, height, table, write, stop, failure);
+        const JpegOutcome outcome =
+            tonerThread ? DecodeWithTonerThread(jpeg, plan, width, height, table, write, stop, failure)
+                        : DecodeToningInline(jpeg, bandStarts, plan, width, height, table, write, stop, failure);
         if (failure)
             std::rethrow_exception(failure);
         if (stop)
             throw BatchStopped();
-        if (code != 0)
-            RaiseJpegError(code);
+        if (outcome.Error.Code != 0)
+            RaiseJpegError(outcome.Error);
+        if (refuseWarnings && outcome.Warning.Code != 0)
+            throw WarningRefused(outcome.Warning.Text);
+        warning = outcome.Warning;
     }, kBatchFlush);
+    return warning.Text;
 }
