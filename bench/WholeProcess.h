@@ -83,14 +83,4 @@ inline void Print(const char* what, const Times& measured, const Times& referenc
                 Median(reference.cpu), MedianRatio(measured.cpu, reference.cpu), goal);
 }
 
-inline void Processor()
-{
-    if (FILE* lscpu = popen("lscpu | grep 'Model name'", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, lscpu))
-            std::fputs(line, stdout);
-        pclose(lscpu);
-    }
-}
-
 }  // namespace bench

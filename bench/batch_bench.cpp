@@ -12,6 +12,7 @@
 // Wall time is what the goals speak of; processor time (user and system of the process and its
 // threads, from wait4) is printed beside it. Outputs go to the folder of the inputs, on the
 // same disk. Usage: batch_bench [runs]  (default 7)
+#include "BenchFiles.h"
 #include "JpegEncoder.h"
 #include "WholeProcess.h"
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv)
     const std::string batch = TINTARA_BATCH_EXE;
     const fs::path folder = fs::temp_directory_path() / ("tintara-batch-bench-" + std::to_string(getpid()));
     fs::create_directories(folder / "many");
-    Processor();
+    PrintProcessor();
     std::printf("runs: %d, folder: %s\n\n", runs, folder.c_str());
 
     const std::string big = (folder / "big.jpg").string(), out = (folder / "big.bmp").string();

@@ -20,6 +20,7 @@
 #include "Monotone.h"
 #include "PictureFiles.h"
 #include "SampleRows.h"
+#include "BenchFiles.h"
 #include "WholeProcess.h"
 
 #include <tiffio.h>
@@ -58,13 +59,11 @@ void WritePpm(const fs::path& path, const TBitmap& picture, bool wide)
 // Writes a picture file in the format with the library's own writer, its rows as they are.
 void WriteWithImageio(const fs::path& path, ImageFormat format, const TBitmap& picture, std::optional<int> quality)
 {
-    SinkSettings settings;
-    settings.path = path.string();
+    SinkSettings settings{path.string()};
     settings.shape = {picture.Width(), picture.Height(), false, std::nullopt};
     settings.mapping = UnchangedRows();
     settings.quality = quality;
-    const std::vector<const uint8_t*> rows = RowsOf(picture);
-    CreatePicture(format, settings)->Write([&](const RowTaker& take) { HandInBands(take, rows); });
+    CreatePicture(format, settings)->Write([&](const RowTaker& take) { HandBitmapRows(take, picture); });
 }
 
 // The input's rows as read here, toned: what every output must hold.
@@ -202,7 +201,7 @@ int main(int argc, char** argv)
     const std::string batch = TINTARA_BATCH_EXE, self = argv[0];
     const fs::path folder = fs::temp_directory_path() / ("tintara-formats-bench-" + std::to_string(getpid()));
     fs::create_directories(folder / "many");
-    Processor();
+    PrintProcessor();
     std::printf("runs: %d, folder: %s\n\n", runs, folder.c_str());
     std::ofstream(folder / "suntan.mat") << "3 3\n0.333 0.655 0.127\n0.293 0.574 0.111\n0.239 0.468 0.091\n";
 

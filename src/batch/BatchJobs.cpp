@@ -1,6 +1,7 @@
 #include "BatchJobs.h"
 
 #include "Picture.h"
+#include "QuotedName.h"
 
 #include <sys/stat.h>
 
@@ -19,12 +20,18 @@ struct Found {
     fs::path relativeFolder;
 };
 
-void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& found, std::vector<std::string>& skipped)
+void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& found, BatchJobs& result)
 {
     std::vector<fs::path> files;
+    // A dangling link is no file, as before; an entry whose kind cannot be told otherwise is a
+    // failure of its own, and the others are still converted.
     auto take = [&](const fs::directory_entry& entry) {
-        if (entry.is_regular_file())
+        std::error_code error;
+        const fs::file_status status = entry.status(error);
+        if (fs::is_regular_file(status))
             files.push_back(entry.path());
+        else if (error && status.type() != fs::file_type::not_found)
+            result.unreadable.push_back({entry.path().string(), error.message()});
     };
     if (recursive)
         for (const auto& entry : fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied))
@@ -35,27 +42,36 @@ void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& fo
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
         if (!FormatForExtension(FileExtension(file.string())))
-            skipped.push_back(file.string());
+            result.skipped.push_back(file.string());
         else
             found.push_back({file, file.parent_path().lexically_relative(folder).lexically_normal()});
     }
 }
 
-fs::path OutputFor(const Found& f, const BatchOptions& options)
+BatchJob JobFor(const Found& f, const BatchOptions& options)
 {
     const std::string extension = std::string(".") + OutputExtension(options.format);
-    if (!options.outputFile.empty())
-        return options.outputFile;
-    if (!options.outputFolder.empty())
-        return (fs::path(options.outputFolder) / f.relativeFolder / (f.input.stem().string() + extension)).lexically_normal();
-    return f.input.parent_path() / (f.input.stem().string() + "-tinted" + extension);
+    BatchJob job{f.input.string(), options.outputFile, {}};
+    if (!options.outputFolder.empty()) {
+        job.outputFolder = options.outputFolder;
+        job.output = (fs::path(options.outputFolder) / f.relativeFolder / (f.input.stem().string() + extension))
+                         .lexically_normal()
+                         .string();
+    } else if (options.outputFile.empty()) {
+        job.outputFolder = f.input.has_parent_path() ? f.input.parent_path().string() : ".";
+        job.output = (f.input.parent_path() / (f.input.stem().string() + "-tinted" + extension)).string();
+    }
+    return job;
 }
 
 // A path's identity for comparisons: absolute and free of "." and "..", links resolved as far
-// as the path exists.
-std::string Identity(const fs::path& path)
+// as the path exists, and a dangling link at its end followed to the name it gives.
+std::string Identity(fs::path path)
 {
+    constexpr int MaxLinks = 40;  // the kernel's own limit on links in a row
     std::error_code error;
+    for (int hop = 0; hop < MaxLinks && fs::is_symlink(path, error); ++hop)
+        path = path.parent_path() / fs::read_symlink(path, error);
     const fs::path canonical = fs::weakly_canonical(fs::absolute(path), error);
     return (error ? fs::absolute(path).lexically_normal() : canonical).string();
 }
@@ -82,10 +98,11 @@ void RefuseConflicts(const std::vector<BatchJob>& jobs)
         const std::string output = Identity(job.output);
         const auto id = FileId(job.output);
         if (inputs.count(output) || (id && inputFiles.count(*id)))
-            throw RefusedCommand("the output " + job.output + " would replace an input picture");
+            throw RefusedCommand("the output " + QuotedName(job.output) + " would replace an input picture");
         const auto [at, added] = outputs.emplace(output, &job);
         if (!added)
-            throw RefusedCommand(at->second->input + " and " + job.input + " would both be written to " + job.output);
+            throw RefusedCommand(QuotedName(at->second->input) + " and " + QuotedName(job.input) +
+                                 " would both be written to " + QuotedName(job.output));
     }
 }
 
@@ -98,17 +115,18 @@ BatchJobs PlanJobs(const BatchOptions& options)
     for (const std::string& input : options.inputs) {
         std::error_code error;
         if (fs::is_directory(input, error))
-            FindInFolder(input, options.recursive, found, result.skipped);
+            FindInFolder(input, options.recursive, found, result);
         else
             found.push_back({input, {}});  // read, or reported, as named
     }
+    std::ranges::sort(result.unreadable, {}, &UnreadableEntry::path);
     // The same picture named twice (or through its folder) is converted once.
     std::set<std::string> seen;
     std::erase_if(found, [&seen](const Found& f) { return !seen.insert(Identity(f.input)).second; });
     if (!options.outputFile.empty() && found.size() != 1)
         throw RefusedCommand("-o takes exactly one input picture; " + std::to_string(found.size()) + " were found");
     for (const Found& f : found)
-        result.jobs.push_back({f.input.string(), OutputFor(f, options).string()});
+        result.jobs.push_back(JobFor(f, options));
     RefuseConflicts(result.jobs);
     return result;
 }

@@ -10,12 +10,23 @@
 struct BatchJob {
     std::string input;
     std::string output;
+    // The folder the command made the output's name in (-d, or the input's own for a -tinted
+    // name): the output is written only inside it. Empty for a file named with -o.
+    std::string outputFolder;
+};
+
+// An entry of a folder that could not be looked at (a loop of symbolic links, say), with the
+// system's reason.
+struct UnreadableEntry {
+    std::string path;
+    std::string reason;
 };
 
 struct BatchJobs {
     std::vector<BatchJob> jobs;
     // Files in folders whose extension names no picture format read here.
     std::vector<std::string> skipped;
+    std::vector<UnreadableEntry> unreadable;
 };
 
 // A command line whose outputs cannot be written as asked (exit status 2).
@@ -27,5 +38,5 @@ class RefusedCommand : public std::runtime_error {
 // names a picture format read here is an input, whatever it holds): -o FILE, -d FOLDER (with -r mirroring
 // the sub-folders), or NAME-tinted beside each input. Raises RefusedCommand when -o is given
 // for more than one picture, when an output would replace an input, or when two inputs would
-// write the same output.
+// write the same output (under one name, or through symbolic links, dangling ones too).
 BatchJobs PlanJobs(const BatchOptions& options);

@@ -1,6 +1,8 @@
 #include "BatchRun.h"
 
 #include "Console.h"
+#include "Exception.h"
+#include "QuotedName.h"
 
 #include <unistd.h>
 
@@ -13,26 +15,45 @@
 
 namespace {
 
-std::string Describe(const BatchJob& job, ConvertedPicture picture, double seconds)
+std::string Describe(const BatchJob& job, const ConvertedPicture& picture, double seconds)
 {
     char text[96];
     std::snprintf(text, sizeof text, "  %dx%d  %.3f s", picture.width, picture.height, seconds);
-    return job.input + " -> " + job.output + text;
+    return QuotedName(job.input) + " -> " + QuotedName(job.output) + text;
 }
 
+// A failure's line: the file and the message, with the library's cause of a JPEG error.
+std::string FailureLine(const BatchJob& job, const std::exception& failure)
+{
+    std::string line = QuotedName(job.input) + ": " + WithNameQuoted(failure.what(), {job.output, job.input});
+    if (const auto* jpeg = dynamic_cast<const EJPEG*>(&failure); jpeg && !jpeg->Cause().empty())
+        line += " (" + jpeg->Cause() + ")";
+    return line;
+}
+
+// What the run did, counted by the workers.
 struct RunCounts {
     std::atomic<int> written = 0;
     std::atomic<int> failed = 0;
+    std::atomic<int> warnings = 0;  // outputs written from damaged or cut-short data
     std::atomic<int> oriented = 0;  // written pictures that carry an orientation
 };
 
-void Summarise(const RunCounts& counts, const RunSettings& settings)
+// The note on the orientations a run kept as stored; empty when there were none.
+std::string OrientationNote(const RunCounts& counts, const RunSettings& settings)
 {
-    if (counts.oriented > 0 && !settings.convert.autoOrient)
-        std::fprintf(stderr, "tintara-batch: note: %d picture%s carr%s an EXIF orientation, kept as stored; --auto-orient turns them upright\n",
-                     counts.oriented.load(), counts.oriented == 1 ? "" : "s", counts.oriented == 1 ? "ies" : "y");
-    std::fprintf(stderr, "tintara-batch: %d written, %d failed, %d skipped\n", counts.written.load(), counts.failed.load(),
-                 settings.skipped);
+    const int oriented = counts.oriented;
+    if (oriented == 0 || settings.convert.autoOrient)
+        return {};
+    return "tintara-batch: note: " + std::to_string(oriented) + (oriented == 1 ? " picture carries" : " pictures carry") +
+           " an EXIF orientation, kept as stored; --auto-orient turns them upright";
+}
+
+// The closing line of a run.
+std::string Summary(const RunCounts& counts, size_t skipped)
+{
+    return "tintara-batch: written " + std::to_string(counts.written) + ", skipped " + std::to_string(skipped) +
+           ", failed " + std::to_string(counts.failed) + ", warnings " + std::to_string(counts.warnings);
 }
 
 // Takes the next job until none is left or the run stops.
@@ -70,14 +91,25 @@ private:
             ++counts_.written;
             counts_.oriented += picture.oriented;
             console_.Done(double(picture.width) * picture.height / 1e6);
+            if (!picture.warning.empty()) {
+                ++counts_.warnings;
+                console_.Line(QuotedName(job.input) + ": warning: " + picture.warning);
+            }
             if (settings_.verbose)
                 console_.Line(Describe(job, picture, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
         } catch (const BatchStopped&) {
+        } catch (const WarningRefused& e) {
+            Failed(QuotedName(job.input) + ": " + e.what() + " (not written: --strict)");
         } catch (const std::exception& e) {
-            ++counts_.failed;
-            console_.Done(0);
-            console_.Line(job.input + ": " + e.what());
+            Failed(FailureLine(job, e));
         }
+    }
+
+    void Failed(const std::string& line)
+    {
+        ++counts_.failed;
+        console_.Done(0);
+        console_.Line(line);
     }
 
     const std::vector<BatchJob>& jobs_;
@@ -91,12 +123,17 @@ private:
 
 }  // namespace
 
-int RunJobs(const std::vector<BatchJob>& jobs, const RunSettings& settings, const std::atomic<bool>& stop)
+int RunJobs(const BatchJobs& planned, const RunSettings& settings, const std::atomic<bool>& stop)
 {
+    const std::vector<BatchJob>& jobs = planned.jobs;
     Console console(int(jobs.size()), !settings.quiet && isatty(STDERR_FILENO));
+    RunCounts counts;
+    for (const UnreadableEntry& entry : planned.unreadable) {
+        ++counts.failed;
+        console.Line(QuotedName(entry.path) + ": " + entry.reason);
+    }
     std::atomic<size_t> next = 0;
     std::atomic<int> busy = 0;
-    RunCounts counts;
     std::vector<std::thread> workers;
     const size_t count = std::min(size_t(std::max(settings.jobs, 1)), jobs.size());
     for (size_t i = 0; i < count; ++i)
@@ -118,9 +155,12 @@ int RunJobs(const std::vector<BatchJob>& jobs, const RunSettings& settings, cons
     }
     progress.join();
     console.Finish();
+    if (!settings.quiet) {
+        if (const std::string note = OrientationNote(counts, settings); !note.empty())
+            console.Line(note);
+        console.Line(Summary(counts, planned.skipped.size()));
+    }
     if (stop)
         return kStoppedStatus;
-    if (!settings.quiet)
-        Summarise(counts, settings);
     return counts.failed > 0 ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "Picture.h"
+#include "QuotedName.h"
 
 #include <CLI/CLI.hpp>
 
@@ -35,18 +36,23 @@ std::string SampleHelp()
     return "one of the window's samples: " + names;
 }
 
+// An option given an empty value ('') is a mistake, never the option left out.
+const CLI::Validator kNotEmpty([](const std::string& value) { return value.empty() ? "the value is empty" : ""; }, "");
+
 void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::string& sampleName, std::string& format)
 {
-    auto* tint = app.add_option("-t,--tint", tintText, TintHelp())->type_name("CB,CR");
-    auto* sample = app.add_option("-s,--sample", sampleName, SampleHelp())->type_name("NAME");
+    auto* tint = app.add_option("-t,--tint", tintText, TintHelp())->type_name("CB,CR")->check(kNotEmpty);
+    auto* sample = app.add_option("-s,--sample", sampleName, SampleHelp())->type_name("NAME")->check(kNotEmpty);
     auto* match = app.add_option("--match", o.matchReference,
                                  "estimate the tint of a toned picture; print it as CB,CR and apply it to the files given")
-                      ->type_name("REF");
+                      ->type_name("REF")
+                      ->check(kNotEmpty);
     tint->excludes(sample, match);
     sample->excludes(match);
-    auto* file = app.add_option("-o", o.outputFile, "write the one input's result to FILE")->type_name("FILE");
+    auto* file = app.add_option("-o", o.outputFile, "write the one input's result to FILE")->type_name("FILE")->check(kNotEmpty);
     auto* folder = app.add_option("-d", o.outputFolder, "write the results into FOLDER, named after each input")
-                       ->type_name("FOLDER");
+                       ->type_name("FOLDER")
+                       ->check(kNotEmpty);
     file->excludes(folder);
     app.add_flag("-r", o.recursive, "descend into folders (with -d, their sub-folders are mirrored)");
     app.add_option("-f", format,
@@ -67,6 +73,9 @@ void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::stri
     auto* quiet = app.add_flag("-q", o.quiet, "quiet: no progress and no closing summary");
     app.add_flag("-v", o.verbose, "one line a file: name, size and time; and the files in folders that were skipped")
         ->excludes(quiet);
+    app.add_flag("--strict", o.strict,
+                 "a picture whose data is damaged or cut short fails and is not written (without it, it is "
+                 "written as the window shows it, with a warning)");
     app.add_option("inputs", o.inputs, "picture files and folders")->type_name("FILE|FOLDER");
 }
 
@@ -80,7 +89,8 @@ ImageFormat OutputFormatOf(const std::string& format, const std::string& outputF
         return ImageFormat::Bmp;
     const std::optional<ImageFormat> named = FormatForExtension(extension);
     if (!named || !Writable(*named))
-        throw CLI::ValidationError("-o", "the extension ." + extension + " names no format written here (bmp, jpg, png, tif, webp); give -f");
+        throw CLI::ValidationError("-o", "the extension of " + QuotedName(outputFile) +
+                                             " names no format written here (bmp, jpg, png, tif, webp); give -f");
     return *named;
 }
 

@@ -6,6 +6,27 @@
 
 #include <filesystem>
 
+namespace {
+
+void StopIfAsked(const std::atomic<bool>& stop)
+{
+    if (stop)
+        throw BatchStopped();
+}
+
+// The folder the user named for the output is made when missing; the writer makes the
+// mirrored sub-folders of -d inside it. One that cannot be made fails the write with the
+// window's message.
+void MakeNamedFolder(const BatchJob& job)
+{
+    const std::filesystem::path named =
+        job.outputFolder.empty() ? std::filesystem::path(job.output).parent_path() : std::filesystem::path(job.outputFolder);
+    std::error_code ignored;
+    std::filesystem::create_directories(named, ignored);
+}
+
+}  // namespace
+
 ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& settings, Processors processors,
                              const std::atomic<bool>& stop)
 {
@@ -13,12 +34,8 @@ ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& setting
     const bool oriented = source->Metadata().orientation != 1;
     if (settings.autoOrient)
         source = Upright(std::move(source));
-    // The output's folder (-d, mirrored sub-folders) is made when missing; one that cannot be
-    // made fails the write with the window's message.
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(job.output).parent_path(), ignored);
-    SinkSettings sink;
-    sink.path = job.output;
+    MakeNamedFolder(job);
+    SinkSettings sink{OutputPath(job.output, job.outputFolder)};
     sink.shape = source->Shape();
     if (!settings.strip)
         sink.metadata = source->Metadata();
@@ -30,13 +47,13 @@ ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& setting
     sink.flush = kBatchFlush;
     const std::unique_ptr<RowSink> writer = CreatePicture(settings.format, std::move(sink));
     const ReadMode mode{writer->TakesAnyOrder(), processors == Processors::Spare};
+    // Whatever stops the picture is thrown inside the writing, so that the writer leaves no file.
     writer->Write([&](const RowTaker& take) {
-        if (stop)
-            throw BatchStopped();
+        StopIfAsked(stop);
         source->Read([&](const RowBand& band) { return !stop && take(band); }, mode);
-        // Thrown inside the writing, so that the writer leaves no file behind.
-        if (stop)
-            throw BatchStopped();
+        StopIfAsked(stop);
+        if (settings.strict && !source->Warning().empty())
+            throw WarningRefused(source->Warning());
     });
-    return {source->Shape().width, source->Shape().height, oriented};
+    return {source->Shape().width, source->Shape().height, oriented, source->Warning()};
 }

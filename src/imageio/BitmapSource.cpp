@@ -1,5 +1,7 @@
-// Bitmap files read by the window's reader and made 24 bits as the window's conversion makes
-// them; the rows go over whole, padding included, with the header the window's save keeps.
+// Bitmap files read by the window's reader, from the file straight into the picture, and made
+// 24 bits as the window's conversion makes them a band at a time as they are handed over, so
+// that one conversion holds the picture once; the layout goes with them as the window's save
+// keeps it.
 #include "Formats.h"
 #include "SampleRows.h"
 #include "Picture.h"
@@ -8,21 +10,18 @@ namespace {
 
 class BitmapSource : public RowSource {
 public:
-    explicit BitmapSource(std::vector<uint8_t> file)
+    explicit BitmapSource(const std::string& path)
     {
         TPicture picture;
-        picture.LoadFromBytes(std::move(file), PictureKind::Bitmap, kWindowScreenBits);
-        bitmap_.Assign(*picture.Graphic());
-        bitmap_.SetBitsPerPixel(24);
-        shape_ = {bitmap_.Width(), bitmap_.Height(), false, BitmapFileLayout{bitmap_.Header(), bitmap_.Palette()}};
+        picture.LoadFromFile(path, PictureKind::Bitmap, kWindowScreenBits);
+        warning_ = picture.Warning();
+        bitmap_ = std::move(picture.Bitmap());
+        shape_ = BitmapShape(bitmap_);
         metadata_.dpiX = bitmap_.Header().XPelsPerMeter * 0.0254;
         metadata_.dpiY = bitmap_.Header().YPelsPerMeter * 0.0254;
     }
 
-    void Read(const RowTaker& take, ReadMode) override
-    {
-        HandInBands(take, RowsOf(bitmap_));
-    }
+    void Read(const RowTaker& take, ReadMode) override { HandBitmapRows(take, bitmap_); }
 
 private:
     TBitmap bitmap_;
@@ -30,4 +29,4 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowSource> OpenBitmap(std::vector<uint8_t> file) { return std::make_unique<BitmapSource>(std::move(file)); }
+std::unique_ptr<RowSource> OpenBitmap(const std::string& path) { return std::make_unique<BitmapSource>(path); }

@@ -54,7 +54,7 @@ public:
 
     void Write(const RowProducer& produce) override
     {
-        FillFileAtomically(s_.path, plan_.FileSize(), [&](const FileRegionWriter& write) {
+        FillFileAtomically(s_.output, plan_.FileSize(), [&](const FileRegionWriter& write) {
             write(0, plan_.Headers());
             produce([&](const RowBand& band) {
                 WriteBand(band, write);
@@ -64,19 +64,15 @@ public:
     }
 
 private:
-    // Consecutive rows are stored next to each other, bottom-up or top-down. Padding bytes are
-    // those the rows came with, or zeros.
+    // Consecutive rows are stored next to each other, bottom-up or top-down; the padding bytes
+    // after each row stay zero.
     void WriteBand(const RowBand& band, const FileRegionWriter& write)
     {
-        const size_t rowSize = plan_.RowSize(), used = size_t(s_.shape.width) * 3;
+        const size_t rowSize = plan_.RowSize();
         std::vector<uint8_t> rows = pool_.Take(rowSize * size_t(band.to - band.from));
         const uint64_t start = std::min(plan_.RowOffset(band.from), plan_.RowOffset(band.to - 1));
         for (int y = band.from; y < band.to; ++y) {
-            const uint8_t* source = band.colour[y - band.from];
-            uint8_t* row = rows.data() + (plan_.RowOffset(y) - start);
-            s_.mapping.colour(source, row, s_.shape.width);
-            if (s_.shape.bitmapFile)
-                std::copy(source + used, source + rowSize, row + used);
+            s_.mapping.colour(band.colour[y - band.from], rows.data() + (plan_.RowOffset(y) - start), s_.shape.width);
         }
         write(start, std::span(rows.data(), rowSize * size_t(band.to - band.from)));
         pool_.Give(std::move(rows));

@@ -17,7 +17,7 @@ std::unique_ptr<RowSource> OpenHeif(std::vector<uint8_t> file);
 std::unique_ptr<RowSource> OpenJxl(std::vector<uint8_t> file);
 // Bitmaps and JPEG files are read as the window reads them, on a screen of kWindowScreenBits.
 inline constexpr int kWindowScreenBits = 24;
-std::unique_ptr<RowSource> OpenBitmap(std::vector<uint8_t> file);
+std::unique_ptr<RowSource> OpenBitmap(const std::string& path);
 std::unique_ptr<RowSource> OpenJpeg(std::vector<uint8_t> file);
 
 std::unique_ptr<RowSink> CreateBmp(SinkSettings settings);

@@ -1,11 +1,10 @@
 // HEIF/HEIC and AVIF files: the primary image, decoded whole with libheif, which also turns it
 // as the file's transformations say; so its rows come upright, and an EXIF orientation, which
 // such files must not apply again, is reset.
+#include "BandPipe.h"
 #include "Exif.h"
 #include "Formats.h"
 #include "ImageFormat.h"
-#include "BandPipe.h"
-#include "BandPipe.h"
 #include "SampleRows.h"
 
 #include <libheif/heif.h>
@@ -65,6 +64,10 @@ public:
         heif_image* decoded = nullptr;
         Check(heif_decode_image(handle_.get(), &decoded, heif_colorspace_RGB, chroma, nullptr));
         const Image image(decoded, heif_image_release);
+        // A damaged file that the library decodes as far as it can comes with its warnings.
+        heif_error warning{};
+        if (heif_image_get_decoding_warnings(decoded, 0, &warning, 1) > 0)
+            warning_ = std::string(FormatName(ImageFormat::Heif)) + ": " + warning.message;
         int stride = 0;
         const uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
         const int bits = heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved);

@@ -50,7 +50,7 @@ public:
             }
             return true;
         });
-        WriteFileAtomically(s_.path, compressor.Finish(), s_.flush);
+        WriteFileAtomically(s_.output, compressor.Finish(), s_.flush);
     }
 
 private:

@@ -2,7 +2,9 @@
 // decodes, from small rings, with no picture-sized buffer; with processors to spare the picture
 // is decoded in bands on them when the sink takes rows in any order, each band handing over its
 // own rows, and otherwise (or when it is too small to split) on a second thread, so that the
-// sink's work hides behind the decoding. Other JPEG files are decoded whole when opened.
+// sink's work hides behind the decoding. Other JPEG files are decoded whole when opened and made
+// 24 bits a band at a time as they are handed over. Either way the decoding stops at the glue's
+// scan limit, and its first warning is the source's.
 #include "Formats.h"
 #include "SampleRows.h"
 #include "JpegDecoder.h"
@@ -141,7 +143,7 @@ private:
 };
 
 // One decompressor, with a second thread that takes the rows as they come.
-int DecodeWithTakerThread(std::span<const uint8_t> jpeg, int width, int height, const RowTaker& take, TakerFailure& failure)
+JpegOutcome DecodeWithTakerThread(std::span<const uint8_t> jpeg, int width, int height, const RowTaker& take, TakerFailure& failure)
 {
     const int starts[] = {0};
     const RowSlots slots(width, height, starts, RowHandOver::kRingRows);
@@ -156,18 +158,18 @@ int DecodeWithTakerThread(std::span<const uint8_t> jpeg, int width, int height, 
         }
     });
     JpegPalette unused;
-    const int code = DecodeJpeg(jpeg, JpegOutput::Bgr24, slots.Rows(), unused, kOneDecompressor,
-                                [&](int, int to) { return handOver.Decoded(to); });
-    if (code != 0)
+    const JpegOutcome outcome = DecodeJpeg(jpeg, JpegOutput::Bgr24, slots.Rows(), unused, kOneDecompressor,
+                                           [&](int, int to) { return handOver.Decoded(to); });
+    if (outcome.Error.Code != 0)
         handOver.Stop();
     taking.join();
-    return code;
+    return outcome;
 }
 
 // Each band's decompressor hands its rows over itself, between its steps: with several bands,
 // all of them at once, each on its own thread.
-int DecodeTakingInline(std::span<const uint8_t> jpeg, std::span<const int> bandStarts, int width, int height,
-                       const RowTaker& take, TakerFailure& failure)
+JpegOutcome DecodeTakingInline(std::span<const uint8_t> jpeg, std::span<const int> bandStarts, int width, int height,
+                               const RowTaker& take, TakerFailure& failure)
 {
     const RowSlots slots(width, height, bandStarts, JpegRowsPerStep);
     return DecodeJpegBands(jpeg, slots.Rows(), bandStarts, JpegBandYield::WhenBusy,
@@ -183,22 +185,23 @@ public:
         jpeg_ = static_cast<TJPEGImage*>(picture_.Graphic());
         shape_ = {jpeg_->Width(), jpeg_->Height(), false, std::nullopt};
         // A colour JPEG, read as 24 bits, is the one kind whose rows can be streamed. Any other
-        // is decoded here, as the window converts it: made 24 bits, keeping the palette of its
-        // 8-bit pixels, which a bitmap file written from it carries.
-        streamed_ = jpeg_->Output() == JpegOutput::Bgr24 && !jpeg_->Bytes().empty();
-        if (!streamed_) {
-            bitmap_.Assign(*jpeg_);
-            bitmap_.SetBitsPerPixel(24);
-            shape_.bitmapFile = BitmapFileLayout{bitmap_.Header(), bitmap_.Palette()};
-        }
+        // is decoded here, as the window converts it; its rows are made 24 bits as they go,
+        // keeping the palette of its 8-bit pixels, which a bitmap file written from it carries.
+        if (jpeg_->Output() == JpegOutput::Bgr24 && !jpeg_->Bytes().empty())
+            return;
+        bitmap_.Assign(*jpeg_);
+        warning_ = jpeg_->Warning().Text;
+        picture_ = TPicture();  // the bitmap alone holds the rows now
+        jpeg_ = nullptr;
+        shape_ = BitmapShape(bitmap_);
     }
 
     void Read(const RowTaker& take, ReadMode mode) override
     {
-        if (streamed_)
+        if (jpeg_)
             ReadStreamed(take, mode);
         else
-            HandInBands(take, RowsOf(bitmap_));
+            HandBitmapRows(take, bitmap_);
     }
 
 private:
@@ -209,17 +212,17 @@ private:
         const std::vector<int> bandStarts =
             mode.spareProcessors && mode.anyOrder ? JpegBandStarts(bytes, 0, kSinkWork) : std::vector<int>{0};
         TakerFailure failure;
-        const int code = mode.spareProcessors && bandStarts.size() == 1
-                             ? DecodeWithTakerThread(bytes, width, height, take, failure)
-                             : DecodeTakingInline(bytes, bandStarts, width, height, take, failure);
+        const JpegOutcome outcome = mode.spareProcessors && bandStarts.size() == 1
+                                        ? DecodeWithTakerThread(bytes, width, height, take, failure)
+                                        : DecodeTakingInline(bytes, bandStarts, width, height, take, failure);
         failure.RaiseIfFailed();
-        if (code != 0 && code != JpegStopped)
-            RaiseJpegError(code);
+        if (outcome.Error.Code != 0 && outcome.Error.Code != JpegStopped)
+            RaiseJpegError(outcome.Error);
+        warning_ = outcome.Warning.Text;
     }
 
     TPicture picture_;
-    TJPEGImage* jpeg_ = nullptr;
-    bool streamed_ = false;
+    TJPEGImage* jpeg_ = nullptr;  // the streamed JPEG, with its file's bytes; null for one decoded
     TBitmap bitmap_;  // the decoded picture of a JPEG that is not streamed
 };
 

@@ -1,11 +1,10 @@
 // JPEG XL files decoded whole with libjxl, which turns the picture upright as the file says: its
 // rows come upright, and an EXIF orientation is reset. The colour profile is the file's own;
 // EXIF and XMP come from the boxes ahead of the picture.
+#include "BandPipe.h"
 #include "Exif.h"
 #include "Formats.h"
 #include "ImageFormat.h"
-#include "BandPipe.h"
-#include "BandPipe.h"
 #include "SampleRows.h"
 
 #include <jxl/decode.h>

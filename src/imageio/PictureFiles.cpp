@@ -16,15 +16,29 @@ std::optional<ImageFormat> FormatOfFile(const std::string& path)
     return FormatOfContent(InputFile(path).ReadHead(kFormatHeadSize));
 }
 
+namespace {
+
+// The format a file is read as: the one its content shows, or, for content that shows none
+// (an empty file, say), the window's format its extension names, read as the window reads it.
+ImageFormat FormatToRead(const std::string& path)
+{
+    if (const std::optional<ImageFormat> format = FormatOfFile(path))
+        return *format;
+    const std::string extension = FileExtension(path);
+    const std::optional<ImageFormat> named = FormatForExtension(extension);
+    if (!named)
+        throw EInvalidGraphic(Format(Msg::UnknownExtension, {extension}));
+    if (*named != ImageFormat::Bmp && *named != ImageFormat::Jpeg)
+        throw EInvalidGraphic("the content is of no picture format read here, whatever the extension says");
+    return *named;
+}
+
+}  // namespace
+
 std::unique_ptr<RowSource> OpenPicture(const std::string& path)
 {
-    const std::optional<ImageFormat> format = FormatOfFile(path);
-    if (!format && !FormatForExtension(FileExtension(path)))
-        throw EInvalidGraphic(Format(Msg::UnknownExtension, {FileExtension(path)}));
-    if (!format)
-        throw EInvalidGraphic("the content is of no picture format read here, whatever the extension says");
-    switch (*format) {
-    case ImageFormat::Bmp: return OpenBitmap(ReadPictureBytes(path, PictureKind::Bitmap));
+    switch (FormatToRead(path)) {
+    case ImageFormat::Bmp: return OpenBitmap(path);
     case ImageFormat::Jpeg: return OpenJpeg(ReadPictureBytes(path, PictureKind::Jpeg));
     case ImageFormat::Png: return OpenPng(path);
     case ImageFormat::Tiff: return OpenTiff(path);

@@ -13,10 +13,11 @@
 // EFOpenError when the file cannot be opened.
 std::optional<ImageFormat> FormatOfFile(const std::string& path);
 
-// A reader for the file, chosen by its content, with its shape and metadata read. Raises
-// EFOpenError when it cannot be opened, and EInvalidGraphic naming the cause when it is no
-// picture read here (the window's message when its extension names no format either) or is
-// damaged (bitmaps and JPEG files: the window's messages).
+// A reader for the file, chosen by its content, with its shape and metadata read; a file whose
+// content shows no format and whose extension names a bitmap or JPEG file is read as the window
+// reads it. Raises EFOpenError when it cannot be opened, and EInvalidGraphic naming the cause
+// when it is no picture read here (the window's message when its extension names no format
+// either) or is damaged (bitmaps and JPEG files: the window's messages).
 std::unique_ptr<RowSource> OpenPicture(const std::string& path);
 
 // A writer of the format (one for which Writable() holds).

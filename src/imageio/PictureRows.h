@@ -23,9 +23,8 @@ struct PictureShape {
     int width = 0;
     int height = 0;
     bool alpha = false;
-    // Set by a source read from a bitmap file, whose rows are handed over whole, padding bytes
-    // included: a bitmap written from it keeps its layout and those padding bytes. Other
-    // pictures get a fresh layout.
+    // Set by a source of the window's pictures (bitmap and JPEG files): a bitmap written from
+    // it keeps their layout, as the window's save does. Other pictures get a fresh layout.
     std::optional<BitmapFileLayout> bitmapFile;
 };
 
@@ -68,10 +67,15 @@ public:
     // the cause when the file is damaged or of a kind not read here (rows handed over before
     // were valid); returns early when `take` returns false.
     virtual void Read(const RowTaker& take, ReadMode mode) = 0;
+    // What the reading met and made good, where the file's library reads a damaged file as far
+    // as it goes and says so (rows that end early, data it filled in): the cause, in the
+    // library's words; empty when there was nothing. Known once Read has returned.
+    const std::string& Warning() const { return warning_; }
 
 protected:
     PictureShape shape_;
     PictureMetadata metadata_;
+    std::string warning_;
 };
 
 // How a sink makes its own pixels from a source's colour row of `width` pixels: the same three
@@ -92,16 +96,18 @@ public:
     virtual ~RowSink() = default;
     // True when the sink takes bands in any order, from several threads at once.
     virtual bool TakesAnyOrder() const { return false; }
-    // Writes the file from the rows `produce` hands over; the file appears complete or not at
-    // all. Raises the file writer's errors, and lets those of `produce` through.
+    // Writes the file from the rows `produce` hands over, through the file writer of FileIO.h:
+    // the file appears complete or not at all, and nothing of an old one changes before. Raises
+    // the file writer's errors, and lets those of `produce` through.
     virtual void Write(const RowProducer& produce) = 0;
 };
 
-// What a sink writes: the picture's shape, the metadata it keeps, how its pixels are made,
-// the quality of a lossy format (none: the format's default, lossless for WebP), and when the
-// file is flushed to the disk.
+// What a sink writes: where (a name the user gave, or one made beneath a folder, written
+// through the file writer of FileIO.h either way), the picture's shape, the metadata it keeps,
+// how its pixels are made, the quality of a lossy format (none: the format's default, lossless
+// for WebP), and when the file is flushed to the disk.
 struct SinkSettings {
-    std::string path;
+    OutputPath output;
     PictureShape shape;
     PictureMetadata metadata;
     RowMapping mapping;

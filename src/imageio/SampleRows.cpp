@@ -78,7 +78,6 @@ RowBand BandRows::Band(int from, int count) const
     return {from, from + count, colourRows_.data(), alphaRows_.empty() ? nullptr : alphaRows_.data()};
 }
 
-
 bool HandInBands(const RowTaker& take, const std::vector<const uint8_t*>& rows)
 {
     const int height = int(rows.size());
@@ -89,10 +88,29 @@ bool HandInBands(const RowTaker& take, const std::vector<const uint8_t*>& rows)
     return true;
 }
 
-std::vector<const uint8_t*> RowsOf(const TBitmap& bitmap)
+PictureShape BitmapShape(const TBitmap& bitmap)
 {
-    std::vector<const uint8_t*> rows;
-    for (int y = 0; y < bitmap.Height(); ++y)
-        rows.push_back(bitmap.ScanLine(y));
-    return rows;
+    const TBitmap shape = bitmap.ShapeAt(24);  // its rows are never touched
+    return {bitmap.Width(), bitmap.Height(), false, BitmapFileLayout{shape.Header(), shape.Palette()}};
+}
+
+bool HandBitmapRows(const RowTaker& take, const TBitmap& bitmap)
+{
+    constexpr size_t kBandBytes = size_t{256} << 10;
+    const int height = bitmap.Height();
+    const int bandRows = int(std::clamp<size_t>(kBandBytes / (size_t(bitmap.Width()) * 3 + 1), 1, size_t(std::max(height, 1))));
+    const bool converted = bitmap.BitsPerPixel() != 24;
+    BandRows band(converted ? bitmap.Width() : 0, bandRows, false);
+    std::vector<const uint8_t*> rows(static_cast<size_t>(bandRows));
+    for (int y = 0; y < height; y += bandRows) {
+        const int count = std::min(bandRows, height - y);
+        for (int i = 0; i < count; ++i) {
+            if (converted)
+                bitmap.ConvertRow(y + i, 24, band.Colour(i));
+            rows[size_t(i)] = converted ? band.Colour(i) : bitmap.ScanLine(y + i);
+        }
+        if (!take(RowBand{y, y + count, rows.data(), nullptr}))
+            return false;
+    }
+    return true;
 }

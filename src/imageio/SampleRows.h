@@ -55,5 +55,11 @@ private:
 // A whole decoded picture's colour rows (no alpha) handed over a band at a time.
 bool HandInBands(const RowTaker& take, const std::vector<const uint8_t*>& rows);
 
-// The rows of a bitmap, top row first.
-std::vector<const uint8_t*> RowsOf(const TBitmap& bitmap);
+// The shape of a bitmap made 24 bits as the window's conversion makes it (SetBitsPerPixel),
+// with the layout the window's save keeps.
+PictureShape BitmapShape(const TBitmap& bitmap);
+
+// A bitmap's rows as the window's conversion makes them 24 bits, handed over a band at a time:
+// a 24-bit bitmap's own rows, any other's converted a few hundred kilobytes at a time, so that
+// the picture is never held twice. False when the taker stopped the reading.
+bool HandBitmapRows(const RowTaker& take, const TBitmap& bitmap);

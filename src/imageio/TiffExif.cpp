@@ -28,7 +28,7 @@ std::vector<uint8_t> ReadTiffExif(const std::string& path)
     }
 }
 
-void WriteTiffWithExif(const std::string& path, std::vector<uint8_t> tiff, std::span<const uint8_t> exif,
+void WriteTiffWithExif(const OutputPath& path, std::vector<uint8_t> tiff, std::span<const uint8_t> exif,
                        FlushPolicy flush)
 {
     Quiet();

@@ -17,5 +17,5 @@ std::vector<uint8_t> ReadTiffExif(const std::string& path);
 // where the file already has a tag, its own value is kept. The file's bytes are let go as soon
 // as the library holds its copy. Raises EWriteError when the tags cannot be added, and the file
 // writer's errors.
-void WriteTiffWithExif(const std::string& path, std::vector<uint8_t> tiff, std::span<const uint8_t> exif,
+void WriteTiffWithExif(const OutputPath& path, std::vector<uint8_t> tiff, std::span<const uint8_t> exif,
                        FlushPolicy flush);

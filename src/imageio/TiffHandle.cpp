@@ -44,6 +44,17 @@ int TiffHandle::OnError(TIFF*, void* self, const char*, const char* format, va_l
     return 1;
 }
 
+int TiffHandle::OnWarning(TIFF*, void* self, const char*, const char* format, va_list args)
+{
+    std::string& warning = static_cast<TiffHandle*>(self)->warning_;
+    if (warning.empty()) {
+        char text[256];
+        std::vsnprintf(text, sizeof text, format, args);
+        warning = text;
+    }
+    return 1;
+}
+
 tmsize_t TiffHandle::ReadProc(thandle_t, void*, tmsize_t) { return 0; }
 
 tmsize_t TiffHandle::WriteProc(thandle_t self, void* data, tmsize_t size)

@@ -1,6 +1,6 @@
 #pragma once
-// A libtiff handle whose errors are kept as text instead of printed, for the TIFF reader (a
-// file) and writer (memory).
+// A libtiff handle whose errors and warnings are kept as text instead of printed, for the TIFF
+// reader (a file) and writer (memory).
 #include <tiffio.h>
 
 #include <cstdint>
@@ -23,6 +23,10 @@ public:
     TIFF* Get() const { return tif_; }
     // The library's last error message; empty when it gave none.
     const std::string& LastError() const { return error_; }
+    // The library's first warning since the last call of ForgetWarnings (or the opening);
+    // empty when it gave none.
+    const std::string& FirstWarning() const { return warning_; }
+    void ForgetWarnings() { warning_.clear(); }
     void Close();
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
     std::vector<uint8_t> TakeBytes() { return std::move(bytes_); }
@@ -30,7 +34,7 @@ public:
 private:
     TiffHandle() = default;
     static int OnError(TIFF*, void* self, const char* module, const char* format, va_list args);
-    static int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+    static int OnWarning(TIFF*, void* self, const char* module, const char* format, va_list args);
     static std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> Options(TiffHandle* self);
 
     // The memory file's procedures.
@@ -42,6 +46,7 @@ private:
 
     TIFF* tif_ = nullptr;
     std::string error_;
+    std::string warning_;
     std::vector<uint8_t> bytes_;
     size_t position_ = 0;
 };

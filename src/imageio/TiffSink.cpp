@@ -35,9 +35,9 @@ public:
             Fail(*handle);
         handle->Close();
         if (s_.metadata.exif.empty())
-            WriteFileAtomically(s_.path, handle->Bytes(), s_.flush);
+            WriteFileAtomically(s_.output, handle->Bytes(), s_.flush);
         else
-            WriteTiffWithExif(s_.path, handle->TakeBytes(), s_.metadata.exif, s_.flush);
+            WriteTiffWithExif(s_.output, handle->TakeBytes(), s_.metadata.exif, s_.flush);
     }
 
 private:

@@ -51,9 +51,13 @@ public:
         shape_ = {layout_.width, layout_.height, layout_.alphaSample >= 0, std::nullopt};
     }
 
-    // Each strip (or row of tiles) is read when its first row is wanted.
+    // Each strip (or row of tiles) is read when its first row is wanted. What the library made
+    // good in the pixel data (a strip that ends without its code, damaged JPEG data it filled
+    // in) is the warning; its warnings on the file's directory (a tag it does not know, say)
+    // are not about the picture.
     void Read(const RowTaker& take, ReadMode mode) override
     {
+        handle_->ForgetWarnings();
         const Layout& l = layout_;
         const size_t rowBytes = (size_t(l.width) * size_t(l.samples) * size_t(l.bits) + 7) / 8;
         std::vector<uint8_t> raw(rowBytes * l.bandRows), plane, packed(size_t(l.width) * 4 * 2);
@@ -63,6 +67,8 @@ public:
                 ReadBand(first, std::min(l.bandRows, uint32_t(l.height) - first), rowBytes, raw, plane);
             Unpack(raw.data() + (uint32_t(y) - first) * rowBytes, packed.data(), colour, alpha);
         });
+        if (!handle_->FirstWarning().empty())
+            warning_ = std::string(FormatName(ImageFormat::Tiff)) + ": " + handle_->FirstWarning();
     }
 
 private:

@@ -34,6 +34,7 @@ public:
             }
             return true;
         }, {false, mode.spareProcessors});
+        warning_ = source_->Warning();
         ReadInBands(shape_, take, mode, [&](int y, uint8_t* rowColour, uint8_t* rowAlpha) {
             for (int x = 0; x < shape_.width; ++x) {
                 const size_t from = Source(x, y);

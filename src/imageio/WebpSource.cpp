@@ -1,11 +1,10 @@
 // WebP files (lossy or lossless, still) decoded whole with libwebp, straight into blue, green,
 // red rows, or with alpha into rows of four bytes split a band at a time. The metadata chunks
 // are read with libwebp's demuxer.
+#include "BandPipe.h"
 #include "Exif.h"
 #include "Formats.h"
 #include "ImageFormat.h"
-#include "BandPipe.h"
-#include "BandPipe.h"
 #include "SampleRows.h"
 
 #include <webp/decode.h>

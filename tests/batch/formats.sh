@@ -47,7 +47,7 @@ for format in bmp png tiff webp jpg; do
     grep -q "broken.png: " "$tmp/err" || fail "-f $format: no line for broken.png"
     grep -q "cut.png: PNG: " "$tmp/err" || fail "-f $format: no PNG line for cut.png"
     grep -q "skipped (no picture extension): .*notes.txt" "$tmp/err" || fail "-f $format: notes.txt not listed"
-    grep -q "6 written, 2 failed, 1 skipped" "$tmp/err" || fail "-f $format: summary: $(tail -1 "$tmp/err")"
+    grep -q "written 6, skipped 1, failed 2, warnings 0" "$tmp/err" || fail "-f $format: summary: $(tail -1 "$tmp/err")"
     grep -q "note: 1 picture carries an EXIF orientation" "$tmp/err" || fail "-f $format: no orientation note"
     ext=$format; [ "$format" = tiff ] && ext=tif
     for name in a b c d e f; do

@@ -4,15 +4,20 @@
 // decoding of the input (16-bit samples taken to 8 bits as (v x 255 + 32767) / 65535).
 #include "Exception.h"
 #include "Exif.h"
+#include "FileIO.h"
 #include "MagickFiles.h"
 #include "PictureFiles.h"
+#include "PicturePipeline.h"
 #include "SampleRows.h"
 #include "Upright.h"
+#include "bmp_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -51,8 +56,7 @@ protected:
     static fs::path Convert(const fs::path& input, ImageFormat format, std::optional<int> quality = std::nullopt)
     {
         std::unique_ptr<RowSource> source = OpenPicture(input.string());
-        SinkSettings settings;
-        settings.path = input.string() + ".out" + (quality ? std::to_string(*quality) : "") + "." + OutputExtension(format);
+        SinkSettings settings{input.string() + ".out" + (quality ? std::to_string(*quality) : "") + "." + OutputExtension(format)};
         settings.shape = source->Shape();
         settings.metadata = source->Metadata();
         settings.mapping = MonotoneMapping(kTable);
@@ -60,7 +64,7 @@ protected:
         std::unique_ptr<RowSink> sink = CreatePicture(format, settings);
         // With a spare processor, as a lone picture is read: the sink takes rows on a second thread.
         sink->Write([&](const RowTaker& take) { source->Read(take, {sink->TakesAnyOrder(), true}); });
-        return settings.path;
+        return settings.output.path;
     }
 
     static fs::path folder_;
@@ -221,7 +225,7 @@ TEST_F(ImageioTest, UprightTurnsEveryOrientation)
             EXPECT_EQ(ExifOrientation(source->Metadata().exif), 1);
             SinkSettings settings{input.string() + ".upright.png", source->Shape(), source->Metadata(), UnchangedRows(), {}, FlushPolicy::WhenReplacing};
             CreatePicture(ImageFormat::Png, settings)->Write([&](const RowTaker& take) { source->Read(take, {}); });
-            const magick::Pixels16 want = magick::Decode16(reference), got = magick::Decode16(settings.path);
+            const magick::Pixels16 want = magick::Decode16(reference), got = magick::Decode16(settings.output.path);
             ASSERT_EQ(got.width, want.width);
             ASSERT_EQ(got.height, want.height);
             EXPECT_TRUE(got.rgba == want.rgba);
@@ -246,7 +250,7 @@ TEST_F(ImageioTest, MetadataGoesThroughEveryWriterThatHoldsIt)
         std::unique_ptr<RowSource> source = OpenPicture(input.string());
         SinkSettings settings{input.string() + ".meta." + OutputExtension(format), source->Shape(), m, UnchangedRows(), {}, FlushPolicy::WhenReplacing};
         CreatePicture(format, settings)->Write([&](const RowTaker& take) { source->Read(take, {}); });
-        const PictureMetadata read = OpenPicture(settings.path)->Metadata();
+        const PictureMetadata read = OpenPicture(settings.output.path)->Metadata();
         EXPECT_EQ(read.icc, m.icc);
         // TIFF files hold EXIF tags among their own: they come back re-encoded.
         if (format == ImageFormat::Tiff) {
@@ -260,6 +264,89 @@ TEST_F(ImageioTest, MetadataGoesThroughEveryWriterThatHoldsIt)
             EXPECT_NEAR(read.dpiX, 300, 0.5);
             EXPECT_NEAR(read.dpiY, 150, 0.5);
         }
+    }
+}
+
+// Bytes that show any row or byte out of place.
+std::vector<uint8_t> Counting(size_t count)
+{
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = uint8_t(i * 13 + i / 241);
+    return bytes;
+}
+
+// A bitmap file through the bitmap source and writer, toned, gives the window's toned file byte
+// for byte: every depth and form of header, rows of either order over several bands (padding
+// bytes that are not zero among them), run-length data, and an empty file.
+TEST_F(ImageioTest, BitmapFilesGiveTheWindowsTonedFile)
+{
+    const auto masks = [](uint32_t r, uint32_t g, uint32_t b) { return LE().u32(r).u32(g).u32(b).bytes; };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"24 bits, several bands", InfoBmp(333, 700, 24, 0, {}, Counting(1000 * 700))},
+        {"24 bits top-down with a table", InfoBmp(333, -700, 24, 0, Table(3), Counting(1000 * 700), 3)},
+        {"core header, 8 bits", CoreBmp(13, 7, 8, Table(256, 3), Counting(16 * 7))},
+        {"1 bit", InfoBmp(13, 7, 1, 0, Table(2), Counting(4 * 7))},
+        {"4 bits top-down", InfoBmp(13, -7, 4, 0, Table(16), Counting(8 * 7))},
+        {"16 bits 5-6-5", InfoBmp(13, 7, 16, 3, {}, Counting(28 * 7), 0, masks(0xF800, 0x07E0, 0x001F))},
+        {"32 bits", InfoBmp(13, 7, 32, 0, {}, Counting(52 * 7))},
+        {"run-length 8 bits", InfoBmp(5, 3, 8, 1, Table(16), {2, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 1}, 16)},
+        {"empty", {}},
+    };
+    const fs::path input = folder_ / "window.bmp", output = folder_ / "window-toned.bmp";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
+        std::unique_ptr<RowSource> source = OpenPicture(input.string());
+        const SinkSettings settings{output.string(), source->Shape(), {}, MonotoneMapping(kTable)};
+        const std::unique_ptr<RowSink> sink = CreatePicture(ImageFormat::Bmp, settings);
+        sink->Write([&](const RowTaker& take) { source->Read(take, {sink->TakesAnyOrder(), true}); });
+        EXPECT_TRUE(ReadFileBytes(output.string()) ==
+                    BitmapFileBytes(ToneBitmap(BitmapOf(ReadPicture(c.file, PictureKind::Bitmap, 24)), kTable)));
+    }
+}
+
+// What a library read as far as it goes and said so is the source's warning, known once the
+// rows are read: damaged JPEG data in a TIFF strip, which libtiff's JPEG codec fills in. A
+// whole picture has none, and neither has one whose directory holds a tag the library does not
+// know: that says nothing of the picture.
+TEST_F(ImageioTest, WarningsAreWhatALibraryMadeGoodInThePixels)
+{
+    const auto patched = [](const fs::path& file, const std::function<void(std::vector<uint8_t>&)>& patch) {
+        std::vector<uint8_t> bytes = ReadFileBytes(file.string());
+        patch(bytes);
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return file;
+    };
+    // Markers that cannot stand in entropy-coded data, a third of the way into the strip.
+    const fs::path damaged = patched(Make("damaged.tif", "convert {in} -alpha off -compress jpeg tiff:{out}"), [](auto& b) {
+        for (size_t k = b.size() / 3; k < b.size() / 3 + 16; ++k)
+            b[k] = k % 3 == 0 ? 0xFF : 0x13;
+    });
+    // The directory's last entry renamed to a private tag, after every other one.
+    const fs::path unknownTag = patched(Make("tagged.tif", "convert {in} -alpha off tiff:{out}"), [](auto& b) {
+        const size_t directory = b[4] | b[5] << 8 | b[6] << 16 | size_t(b[7]) << 24, count = b[directory] | b[directory + 1] << 8;
+        const size_t last = directory + 2 + 12 * (count - 1);
+        b[last] = 0xE8, b[last + 1] = 0xFD;  // 65000
+    });
+    const struct {
+        fs::path file;
+        std::string warning;
+    } cases[] = {
+        {damaged, "TIFF: Corrupt JPEG data"},
+        {unknownTag, ""},
+        {Make("whole.tif", "convert {in} -alpha off -compress jpeg tiff:{out}"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        std::unique_ptr<RowSource> source = OpenPicture(c.file.string());
+        EXPECT_EQ(source->Warning(), "");
+        source->Read([](const RowBand&) { return true; }, {});
+        EXPECT_EQ(source->Warning().substr(0, c.warning.size()), c.warning);
+        EXPECT_EQ(source->Warning().empty(), c.warning.empty()) << source->Warning();
     }
 }
 

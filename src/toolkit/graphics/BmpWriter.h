@@ -11,9 +11,9 @@
 // an empty bitmap gives no bytes at all.
 std::vector<uint8_t> WriteBmp(const TBitmap& bitmap);
 
-// The same file handed to `write` in one call as pieces in file order: the headers and colour
-// table, then each row straight from the bitmap's memory (and its zero padding), so that no
-// copy of the picture is made; an empty bitmap gives no call.
+// The same file handed to `write` as pieces in file order, a thousand rows a call: the headers
+// and colour table, then each row straight from the bitmap's memory (and its zero padding), so
+// that no copy of the picture is made; an empty bitmap gives no call.
 void WriteBmp(const TBitmap& bitmap, const FileSink& write);
 
 // Where each part of the bitmap's file goes, worked out before any byte is written: what a
@@ -46,7 +46,7 @@ private:
     bool topDown_ = false;
 };
 
-// Writes the file to disk as WriteFileAtomically does (a temporary file in the same folder put
-// in place once complete, with its messages), streaming the rows so that no second copy of the
-// picture is made.
-void SaveBmpFile(const TBitmap& bitmap, const std::string& path, FlushPolicy flush = FlushPolicy::Always);
+// Writes the file to disk as WriteFileAtomically does (the whole content in a temporary file
+// first, put in place once complete, with its messages), streaming the rows so that no second
+// copy of the picture is made.
+void SaveBmpFile(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush = FlushPolicy::Always);

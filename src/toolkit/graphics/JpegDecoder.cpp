@@ -63,26 +63,50 @@ void CopyPalette(const jpeg_decompress_struct& cinfo, JpegPalette& palette)
     }
 }
 
+// The glue's own messages, numbered from JpegTooManyScans.
+const char* const kGlueMessages[] = {"JPEG image has more than %d scans"};
+
+// Called by the library before each step of reading the file's data: stops a file at its scan
+// past JpegMostScans.
+void LimitScans(j_common_ptr common)
+{
+    if (reinterpret_cast<j_decompress_ptr>(common)->input_scan_number > JpegMostScans) {
+        common->err->msg_code = JpegTooManyScans;
+        common->err->msg_parm.i[0] = JpegMostScans;
+        common->err->error_exit(common);
+    }
+}
+
 // The one place that catches the library's longjmp, as the library's own example does: this
-// function owns nothing but the decompression object and its error manager, and `steps` (run on
-// a decompressor that has read the headers of `data`) keeps no C++ object with a destructor
-// alive across a library call. Returns 0 or the fatal error's message code.
-int RunDecompressor(std::span<const uint8_t> data,
-                    const std::function<void(jpeg_decompress_struct&)>& steps)
+// function owns nothing but the decompression object, its error manager and its progress
+// monitor, and `steps` (run on a decompressor that has read the headers of `data`) keeps no C++
+// object with a destructor alive across a library call.
+JpegOutcome RunDecompressor(std::span<const uint8_t> data,
+                            const std::function<void(jpeg_decompress_struct&)>& steps)
 {
     jpeg_decompress_struct cinfo;
     JpegErrorManager err;
     cinfo.err = InstallJpegErrorManager(err);
+    err.pub.addon_message_table = kGlueMessages;
+    err.pub.first_addon_message = JpegTooManyScans;
+    err.pub.last_addon_message = JpegTooManyScans;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = LimitScans;
+    JpegOutcome outcome;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        return err.pub.msg_code;
+        outcome.Error = {err.pub.msg_code, err.errorText};
+    } else {
+        jpeg_create_decompress(&cinfo);
+        cinfo.progress = &progress;
+        jpeg_mem_src(&cinfo, data.data(), data.size());
+        jpeg_read_header(&cinfo, TRUE);
+        steps(cinfo);
+        jpeg_destroy_decompress(&cinfo);
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data.data(), data.size());
-    jpeg_read_header(&cinfo, TRUE);
-    steps(cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return 0;
+    if (err.warning != 0)
+        outcome.Warning = {err.warning, err.warningText};
+    return outcome;
 }
 
 enum class RowsRead { BandEnd, Bottom, Stopped };
@@ -114,7 +138,7 @@ enum class BandState { Skipping, Claimed, TakenOver };
 struct Band {
     int First = 0;
     std::atomic<BandState> State{BandState::Skipping};
-    int Code = 0;
+    JpegOutcome Outcome;
 };
 
 double Seconds(clockid_t clock)
@@ -265,10 +289,11 @@ bool DecodeBandsFrom(jpeg_decompress_struct& cinfo, BandedDecode& decode, size_t
 void DecodeBand(BandedDecode& decode, size_t k)
 {
     bool stopped = false;
-    const int code = RunDecompressor(decode.Data, [&](jpeg_decompress_struct& cinfo) {
+    decode.Bands[k].Outcome = RunDecompressor(decode.Data, [&](jpeg_decompress_struct& cinfo) {
         stopped = !DecodeBandsFrom(cinfo, decode, k);
     });
-    decode.Bands[k].Code = stopped ? JpegStopped : code;
+    if (stopped)
+        decode.Bands[k].Outcome.Error = {JpegStopped, {}};
 }
 
 // How much entropy decoding weighs against the rest of one decompressor's work (inverse DCT,
@@ -295,7 +320,7 @@ int ProcessorsAvailable()
     return std::max(1, CPU_COUNT(&set));
 }
 
-int ReadBandLayout(std::span<const uint8_t> data, JpegBandLayout& layout)
+JpegMessage ReadBandLayout(std::span<const uint8_t> data, JpegBandLayout& layout)
 {
     return RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
         layout.Height = static_cast<int>(cinfo.image_height);
@@ -303,27 +328,27 @@ int ReadBandLayout(std::span<const uint8_t> data, JpegBandLayout& layout)
         layout.McuRowHeight = cinfo.max_v_samp_factor * DCTSIZE;
         layout.AllScansFirst = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
         layout.BytesPerPixel = double(data.size()) / double(std::max<int64_t>(layout.Pixels, 1));
-    });
+    }).Error;
 }
 
 }  // namespace
 
-int ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header)
+JpegMessage ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header)
 {
     return RunDecompressor(data, [&header](jpeg_decompress_struct& cinfo) {
         header.Width = static_cast<int>(cinfo.image_width);
         header.Height = static_cast<int>(cinfo.image_height);
         header.Components = cinfo.num_components;
-    });
+    }).Error;
 }
 
-int DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const* rows,
-               JpegPalette& palette, const JpegDecodeOptions& options, const JpegRowsReady& rowsReady)
+JpegOutcome DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const* rows,
+                       JpegPalette& palette, const JpegDecodeOptions& options, const JpegRowsReady& rowsReady)
 {
     if (output == JpegOutput::Bgr24 && options.Parts != 1 && !rowsReady)
         return DecodeJpegBands(data, rows, JpegBandStarts(data, options.Parts));
     bool stopped = false;
-    const int code = RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
+    JpegOutcome outcome = RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
         Configure(cinfo, output);
         jpeg_start_decompress(&cinfo);
         if (ReadRows(cinfo, rows, cinfo.output_height, rowsReady) == RowsRead::Stopped) {
@@ -334,13 +359,15 @@ int DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const*
             CopyPalette(cinfo, palette);
         jpeg_finish_decompress(&cinfo);
     });
-    return stopped ? JpegStopped : code;
+    if (stopped)
+        outcome.Error = {JpegStopped, {}};
+    return outcome;
 }
 
 std::vector<int> JpegBandStarts(std::span<const uint8_t> data, int parts, double rowWork)
 {
     JpegBandLayout layout;
-    if (ReadBandLayout(data, layout) != 0)
+    if (ReadBandLayout(data, layout).Code != 0)
         return {0};  // one decompressor, which meets the error itself
     return JpegBandStarts(layout, parts > 0 ? parts : ProcessorsAvailable(), rowWork);
 }
@@ -364,8 +391,8 @@ std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts, double 
     return starts;
 }
 
-int DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows, std::span<const int> bandStarts,
-                    JpegBandYield yield, const JpegRowsReady& rowsReady)
+JpegOutcome DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows, std::span<const int> bandStarts,
+                            JpegBandYield yield, const JpegRowsReady& rowsReady)
 {
     BandedDecode decode(data, rows, bandStarts, yield, rowsReady);
     std::vector<std::thread> threads;
@@ -380,9 +407,12 @@ int DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows, std::sp
     DecodeBand(decode, 0);
     for (std::thread& thread : threads)
         thread.join();
+    JpegOutcome outcome;
     for (const Band& band : decode.Bands) {
-        if (band.Code != 0)
-            return band.Code;
+        if (outcome.Error.Code == 0)
+            outcome.Error = band.Outcome.Error;
+        if (outcome.Warning.Code == 0)
+            outcome.Warning = band.Outcome.Warning;
     }
-    return 0;
+    return outcome;
 }

@@ -8,8 +8,8 @@
 
 // The compression object, its error manager and the library's output buffer (malloc'd by the
 // library, also on failure). Each function below that calls the library is the one place that
-// catches the library's longjmp for its call: it owns nothing with a destructor, and returns 0
-// or the fatal error's message code.
+// catches the library's longjmp for its call: it owns nothing with a destructor, and returns
+// the fatal error, Code 0 for none.
 struct JpegCompressor::State {
     jpeg_compress_struct cinfo;
     JpegErrorManager err;
@@ -20,11 +20,11 @@ struct JpegCompressor::State {
 
 namespace {
 
-int StartFile(JpegCompressor::State& s, int width, int height, int quality, const JpegFileExtras& extras)
+JpegMessage StartFile(JpegCompressor::State& s, int width, int height, int quality, const JpegFileExtras& extras)
 {
     s.cinfo.err = InstallJpegErrorManager(s.err);
     if (setjmp(s.err.jump))
-        return s.err.pub.msg_code;
+        return {s.err.pub.msg_code, s.err.errorText};
     jpeg_create_compress(&s.cinfo);
     s.created = true;
     jpeg_mem_dest(&s.cinfo, &s.file, &s.size);
@@ -44,30 +44,30 @@ int StartFile(JpegCompressor::State& s, int width, int height, int quality, cons
         jpeg_write_marker(&s.cinfo, code, bytes.data(), unsigned(bytes.size()));
     if (!extras.icc.empty())
         jpeg_write_icc_profile(&s.cinfo, extras.icc.data(), unsigned(extras.icc.size()));
-    return 0;
+    return {};
 }
 
-int WriteScanlines(JpegCompressor::State& s, const uint8_t* const* rows, int count)
+JpegMessage WriteScanlines(JpegCompressor::State& s, const uint8_t* const* rows, int count)
 {
     if (setjmp(s.err.jump))
-        return s.err.pub.msg_code;
+        return {s.err.pub.msg_code, s.err.errorText};
     for (int done = 0; done < count;)
         done += int(jpeg_write_scanlines(&s.cinfo, const_cast<JSAMPARRAY>(rows + done), JDIMENSION(count - done)));
-    return 0;
+    return {};
 }
 
-int FinishFile(JpegCompressor::State& s)
+JpegMessage FinishFile(JpegCompressor::State& s)
 {
     if (setjmp(s.err.jump))
-        return s.err.pub.msg_code;
+        return {s.err.pub.msg_code, s.err.errorText};
     jpeg_finish_compress(&s.cinfo);
-    return 0;
+    return {};
 }
 
-void Check(int code)
+void Check(const JpegMessage& error)
 {
-    if (code != 0)
-        RaiseJpegError(code);
+    if (error.Code != 0)
+        RaiseJpegError(error);
 }
 
 }  // namespace

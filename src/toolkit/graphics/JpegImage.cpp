@@ -33,7 +33,7 @@ uint64_t JpegBytesNeeded(std::span<const uint8_t> head)
     if (head.size() < 2 || head[0] != 0xFF || head[1] != 0xD8)
         return head.size();
     JpegHeader header;
-    if (ReadJpegHeader(head, header) != 0)
+    if (ReadJpegHeader(head, header).Code != 0)
         return UINT64_MAX;
     // A coefficient takes at most 27 bits (a 16-bit code and 11 value bits), 64 of them an
     // 8 x 8 block of one component: under 7 bytes a sample, doubled by the zero byte stuffed
@@ -43,9 +43,9 @@ uint64_t JpegBytesNeeded(std::span<const uint8_t> head)
     return head.size() + padded(header.Width) * padded(header.Height) * uint64_t(header.Components) * MaxBytesPerSample;
 }
 
-void RaiseJpegError(int code)
+void RaiseJpegError(const JpegMessage& error)
 {
-    throw EJPEG(Format(Msg::JpegError, {std::to_string(code)}));
+    throw EJPEG(Format(Msg::JpegError, {std::to_string(error.Code)}), error.Text);
 }
 
 void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes, int screenBitsPerPixel)
@@ -57,8 +57,8 @@ void TJPEGImage::LoadFromBytes(std::vector<uint8_t>&& bytes, int screenBitsPerPi
 {
     JpegHeader header;
     if (!bytes.empty()) {
-        if (const int code = ReadJpegHeader(bytes, header))
-            RaiseJpegError(code);
+        if (const JpegMessage error = ReadJpegHeader(bytes, header); error.Code != 0)
+            RaiseJpegError(error);
     }
     // Colour is checked at three bytes a pixel whatever the screen: the two-pass quantizer
     // buffers the whole picture at that size before reducing it to 8 bits.
@@ -69,12 +69,13 @@ void TJPEGImage::LoadFromBytes(std::vector<uint8_t>&& bytes, int screenBitsPerPi
     width_ = header.Width;
     height_ = header.Height;
     bitmap_.reset();
-    failure_ = 0;
+    failure_ = {};
+    warning_ = {};
 }
 
 const TBitmap* TJPEGImage::AsBitmap() const
 {
-    if (failure_ != 0)
+    if (failure_.Code != 0)
         RaiseJpegError(failure_);
     if (!bitmap_)
         Decode();
@@ -88,10 +89,12 @@ void TJPEGImage::Decode() const
     for (int y = 0; y < height_; ++y)
         rows[y] = bitmap->ScanLine(y);
     JpegPalette palette;
-    if (const int code = DecodeJpeg(data_, output_, rows.data(), palette, options_)) {
-        failure_ = code;
-        RaiseJpegError(code);
+    const JpegOutcome outcome = DecodeJpeg(data_, output_, rows.data(), palette, options_);
+    if (outcome.Error.Code != 0) {
+        failure_ = outcome.Error;
+        RaiseJpegError(failure_);
     }
+    warning_ = outcome.Warning;
     if (palette.Count > 0)
         bitmap->SetPalette(PaletteOf(palette));
     bitmap_ = std::move(bitmap);
