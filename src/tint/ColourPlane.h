@@ -8,7 +8,8 @@
 constexpr int kColourPlaneWidth = 360;
 constexpr int kColourPlaneHeight = 302;
 
-// The plane's pixels: kColourPlaneHeight rows, top row first, each kColourPlaneWidth * 3
-// bytes in the order blue, green, red. A row (1,080 bytes) is already a multiple of 4 bytes,
-// so the rows are laid out exactly as the rows of a 24-bit bitmap, with no padding.
-std::vector<std::uint8_t> MakeColourPlanePixels();
+// The plane's pixels: `height` rows, top row first, each `width` * 3 bytes in the order blue,
+// green, red, with no padding. At the stored size, 360 x 302, they are the plane picture; a
+// scaled screen gets the same plane computed at its device pixels: column x shows the Cb of
+// x * 256 / width - 128, and the 100 bands are stretched to `height` rows.
+std::vector<std::uint8_t> MakeColourPlanePixels(int width = kColourPlaneWidth, int height = kColourPlaneHeight);

@@ -2,12 +2,15 @@
 
 #include "Bitmap.h"
 #include "BitmapImage.h"
+#include "DevicePixels.h"
 #include "Guard.h"
 #include "QtConvert.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
+
+#include <cmath>
 
 namespace {
 class ImageWidget : public QWidget {
@@ -47,10 +50,13 @@ protected:
     }
 
 private:
+    // On a scaled screen a device pixel's position is a fraction of a logical pixel; it lies in
+    // the logical pixel below it, so the position is rounded down (rounding to the nearest would
+    // give the last device pixel of a control a position past its edge).
     template <class Handler>
     void Call(QMouseEvent* event, Handler handler)
     {
-        const QPoint p = event->position().toPoint();
+        const QPoint p(int(std::floor(event->position().x())), int(std::floor(event->position().y())));
         const TShiftState shift = ShiftStateOf(event->buttons(), event->modifiers());
         RunGuarded([&] { handler(shift, p.x(), p.y()); });
     }
@@ -58,10 +64,6 @@ private:
     TImage& image_;
 };
 
-const TBitmap* ShownBitmap(const TPicture& picture)
-{
-    return dynamic_cast<const TBitmap*>(picture.Graphic());
-}
 }  // namespace
 
 TImage::TImage(QWidget* parent) : TControl(parent, new ImageWidget(*this), Kind::Graphic) {}
@@ -78,6 +80,13 @@ void TImage::SetStretch(bool stretch)
     Invalidate();
 }
 
+void TImage::SetDevicePicture(std::function<TBitmap(double ratio)> make)
+{
+    makeDevicePicture_ = std::move(make);
+    devicePictureRatio_ = 0;
+    Invalidate();
+}
+
 void TImage::Repaint()
 {
     scaled_ = QImage();
@@ -91,15 +100,28 @@ TImage::ScaledKey TImage::KeyOf(const TBitmap& bitmap, QSize target)
             bitmap.Palette(),  bitmap.Header(), target};
 }
 
+const TBitmap* TImage::ShownBitmap(double ratio)
+{
+    if (!stretch_ || !makeDevicePicture_ || ratio <= 1) return dynamic_cast<const TBitmap*>(picture_.Graphic());
+    if (devicePictureRatio_ != ratio) {
+        devicePicture_ = makeDevicePicture_(ratio);
+        devicePictureRatio_ = ratio;
+    }
+    return &devicePicture_;
+}
+
 QImage TImage::Rendered()
 {
-    const TBitmap* bitmap = ShownBitmap(picture_);
+    const double ratio = Widget()->devicePixelRatioF();
+    const TBitmap* bitmap = ShownBitmap(ratio);
     if (!bitmap || bitmap->Empty()) return {};
     if (!stretch_) return ToQImage(*bitmap);
-    ScaledKey key = KeyOf(*bitmap, Widget()->size());
+    const QSize size = Widget()->size();
+    ScaledKey key = KeyOf(*bitmap, QSize(DeviceEdge(size.width(), ratio), DeviceEdge(size.height(), ratio)));
     if (scaled_.isNull() || key != scaledKey_) {
         // 32-bit rows, the backing store's own format, so that a repaint is a plain copy.
         scaled_ = SmoothScaled(*bitmap, key.target);
+        scaled_.setDevicePixelRatio(ratio);
         scaledKey_ = std::move(key);
     }
     return scaled_;
