@@ -4,6 +4,7 @@
 #include "Control.h"
 #include "FormWidget.h"
 #include "Guard.h"
+#include "Label.h"
 #include "QtConvert.h"
 #include "WindowPlacement.h"
 #include "WindowSystem.h"
@@ -34,6 +35,14 @@ TForm::~TForm()
 }
 
 QWidget* TForm::ClientWidget() const { return widget_; }
+
+std::vector<std::string> TForm::Captions() const
+{
+    std::vector<std::string> captions;
+    for (const auto& control : controls_)
+        if (const auto* label = dynamic_cast<const TLabel*>(control.get())) captions.push_back(label->Caption());
+    return captions;
+}
 
 void TForm::AlignBottom(TControl* control)
 {

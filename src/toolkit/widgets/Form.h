@@ -115,6 +115,8 @@ public:
     void EndLoopOnClose() { endsLoop_ = true; }
 
     QWidget* ClientWidget() const;
+    // The captions of the form's labels.
+    std::vector<std::string> Captions() const;
 
 private:
     friend class FormWidget;
