@@ -124,14 +124,22 @@ e2e_bmp() {
   } >"$file"
 }
 
+# The program draws each of the layouts' pixels on QT_SCALE_FACTOR x QT_SCALE_FACTOR device
+# pixels (1 x 1 when it is unset), and X gives places and sizes in device pixels.
+#   e2e_device N      the device pixel in the middle of logical pixel N (from a device origin)
+#   e2e_logical N     a length of N device pixels in logical pixels, rounded
+e2e_device() { awk -v n="$1" -v s="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%d", (n + 0.5) * s }'; }
+e2e_logical() { awk -v n="$1" -v s="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%d", n / s + 0.5 }'; }
+
 # Types a number into an edit box of the main window's bottom row (client left `left`) and
 # applies it.
 e2e_type_into_edit() {
   local left=$1 text=$2 x y height
   read -r x y < <(e2e_position "$E2E_WINDOW")
   read -r _ height < <(e2e_size "$E2E_WINDOW")
+  height=$(e2e_logical "$height")
   # The edit boxes' tops are 43 pixels above the client area's bottom; they are 20 high.
-  xdotool mousemove $((x + left + 28)) $((y + height - 43 + 10)) click 1
+  xdotool mousemove $((x + $(e2e_device $((left + 28))))) $((y + $(e2e_device $((height - 43 + 10))))) click 1
   xdotool key ctrl+a
   xdotool type -- "$text"
   xdotool key Return
@@ -142,7 +150,7 @@ e2e_type_into_edit() {
 e2e_answer_dialog() {
   local left=$1 title=$2 answer=$3 x y dialog
   read -r x y < <(e2e_position "$E2E_WINDOW")
-  xdotool mousemove $((x + left + 12)) $((y + 20)) click 1
+  xdotool mousemove $((x + $(e2e_device $((left + 12))))) $((y + $(e2e_device 20))) click 1
   dialog=$(e2e_wait_window "$title")
   e2e_wait_focus "$dialog"
   xdotool key ctrl+a

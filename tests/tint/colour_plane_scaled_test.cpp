@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <set>
@@ -31,12 +32,14 @@ protected:
     }
 
     QWidget* Plane() { return Form().ImageGrade->Widget(); }
-    // A mouse event at a position in the plane's logical pixels, fractions included.
+    // A mouse event at a position in the plane's logical pixels, fractions included, sent to the
+    // window as the window system sends it: Qt then finds the control and rounds the position.
     void Send(QEvent::Type type, QPointF at, Qt::MouseButtons held)
     {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, at, Plane()->mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(Plane(), &event);
+        const QPointF inWindow = at + QPointF(Plane()->mapTo(Plane()->window(), QPoint(0, 0)));
+        QMouseEvent event(type, inWindow, Plane()->window()->mapToGlobal(inWindow), button, held, Qt::NoModifier);
+        QApplication::sendEvent(Plane()->window()->windowHandle(), &event);
     }
 };
 

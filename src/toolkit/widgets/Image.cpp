@@ -13,6 +13,18 @@
 #include <cmath>
 
 namespace {
+// The logical pixel that holds the device pixel under the pointer. On a scaled screen the
+// pointer's place falls between logical pixels, and it belongs to the one that begins at or
+// before it: rounding to the nearest would put the control's last device pixels past its edge.
+// Qt hands a child widget its position rounded to whole pixels, but keeps the exact place in the
+// window (scenePosition); the two, both rounded, differ by the control's offset in the window.
+QPoint PixelUnder(const QMouseEvent& event)
+{
+    const QPointF inWindow = event.scenePosition();
+    const QPointF exact = inWindow - QPointF(inWindow.toPoint() - event.position().toPoint());
+    return {int(std::floor(exact.x())), int(std::floor(exact.y()))};
+}
+
 class ImageWidget : public QWidget {
 public:
     explicit ImageWidget(TImage& image) : image_(image) { setMouseTracking(true); }
@@ -50,20 +62,16 @@ protected:
     }
 
 private:
-    // On a scaled screen a device pixel's position is a fraction of a logical pixel; it lies in
-    // the logical pixel below it, so the position is rounded down (rounding to the nearest would
-    // give the last device pixel of a control a position past its edge).
     template <class Handler>
     void Call(QMouseEvent* event, Handler handler)
     {
-        const QPoint p(int(std::floor(event->position().x())), int(std::floor(event->position().y())));
+        const QPoint p = PixelUnder(*event);
         const TShiftState shift = ShiftStateOf(event->buttons(), event->modifiers());
         RunGuarded([&] { handler(shift, p.x(), p.y()); });
     }
 
     TImage& image_;
 };
-
 }  // namespace
 
 TImage::TImage(QWidget* parent) : TControl(parent, new ImageWidget(*this), Kind::Graphic) {}
