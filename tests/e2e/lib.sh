@@ -1,5 +1,5 @@
-# Shared steps of the end-to-end tests: a private X server, the real program with its own
-# settings folder, and the window as xdotool and ImageMagick see it.
+# Shared steps of the end-to-end tests: a private X server (or Wayland compositor), the real
+# program with its own settings folder, and the window as xdotool and ImageMagick see it.
 #   source lib.sh; e2e_start /path/to/tintara; ...; e2e_pass
 set -euo pipefail
 
@@ -12,6 +12,7 @@ unset QT_QPA_PLATFORM
 
 e2e_cleanup() {
   [ -n "${E2E_APP_PID:-}" ] && kill "$E2E_APP_PID" 2>/dev/null || true
+  [ -n "${E2E_WESTON_PID:-}" ] && kill "$E2E_WESTON_PID" 2>/dev/null || true
   [ -n "${E2E_X_PID:-}" ] && kill "$E2E_X_PID" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$E2E_TMP"
@@ -39,6 +40,22 @@ e2e_start_x() {
   read -r -t 60 -u "$E2E_X_FD" display || e2e_fail "the X server did not start: $(cat "$E2E_TMP/xvfb.log")"
   export DISPLAY=":$display"
 }
+
+# Starts this test's own Wayland compositor, weston, with the given options (a backend first) and
+# waits until it takes clients; its socket lies in this test's runtime folder. Skips the test,
+# saying why, where weston is not installed.
+#   e2e_start_weston --backend=headless-backend.so [OPTION ...]
+e2e_start_weston() {
+  if ! command -v weston >/dev/null; then
+    echo "SKIP: weston is not installed, so there is no Wayland compositor to test with"
+    exit 77
+  fi
+  export WAYLAND_DISPLAY=tintara-e2e
+  weston --socket="$WAYLAND_DISPLAY" --idle-time=0 --no-config "$@" >"$E2E_TMP/weston.log" 2>&1 &
+  E2E_WESTON_PID=$!
+  e2e_wait e2e_weston_listens || e2e_fail "weston did not start: $(tail -n 5 "$E2E_TMP/weston.log")"
+}
+e2e_weston_listens() { [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]; }
 
 # Runs a check until it succeeds, for up to 30 seconds: a wait for what the check looks at,
 # never a pause of a guessed length. Fails (status 1) when time runs out, or at once when the
