@@ -22,9 +22,7 @@ const char* kSaveFilter =
 TBitmap ColourPlaneBitmap(int width, int height)
 {
     TBitmap plane(width, height, 24);
-    const std::vector<uint8_t> pixels = MakeColourPlanePixels(width, height);
-    const size_t row = size_t(width) * 3;
-    for (int y = 0; y < height; ++y) std::copy_n(pixels.data() + y * row, row, plane.ScanLine(y));
+    DrawColourPlane(width, height, [&](int y) { return plane.ScanLine(y); });
     return plane;
 }
 

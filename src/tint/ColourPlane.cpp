@@ -31,13 +31,21 @@ void FillRow(std::uint8_t* row, int width, double cr)
 
 }  // namespace
 
+void DrawColourPlane(int width, int height, const std::function<std::uint8_t*(int y)>& row)
+{
+    for (int y = 0; y < height; ++y) {
+        const int band = BandOfRow(y, height);
+        if (y > 0 && band == BandOfRow(y - 1, height))
+            std::copy_n(row(y - 1), std::size_t(width) * 3, row(y));  // the band's rows are alike
+        else
+            FillRow(row(y), width, (kBands - 1 - band) * 2.56 - 128.0);
+    }
+}
+
 std::vector<std::uint8_t> MakeColourPlanePixels(int width, int height)
 {
     const std::size_t rowSize = static_cast<std::size_t>(width) * 3;
     std::vector<std::uint8_t> pixels(rowSize * height);
-    for (int y = 0; y < height; ++y) {
-        const double cr = (kBands - 1 - BandOfRow(y, height)) * 2.56 - 128.0;
-        FillRow(pixels.data() + rowSize * y, width, cr);
-    }
+    DrawColourPlane(width, height, [&](int y) { return pixels.data() + rowSize * y; });
     return pixels;
 }
