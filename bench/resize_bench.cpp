@@ -57,14 +57,7 @@ void BM_ResizeRepaint(benchmark::State& state)
         form.SetBounds(form.Left(), form.Top(), 800 + grow, 600 + grow);
         window->repaint();
     };
-    bool repaintFirst = true;
-    for (auto _ : state) {
-        if (repaintFirst) repaint.Add(repaintRun);
-        resize.Add(resizeRun);
-        if (!repaintFirst) repaint.Add(repaintRun);
-        repaintFirst = !repaintFirst;
-        state.SetIterationTime(resize.wall.back());
-    }
+    bench::TimeInTurns(state, resize, resizeRun, repaint, repaintRun);
     if (form.Width() < 800) state.SkipWithError("the window could not grow to 800 x 600");
     bench::Report(state, "resize", resize, "repaint", repaint);
     state.counters["budget_ratio"] = 1000 * bench::Median(resize.wall) / 50.0;

@@ -58,14 +58,7 @@ void BM_PointerMove(benchmark::State& state)
         SendMouse(plane, QEvent::MouseMove, at, Qt::LeftButton);
         window->repaint();
     };
-    bool repaintFirst = true;
-    for (auto _ : state) {
-        if (repaintFirst) repaint.Add(repaintRun);
-        move.Add(moveRun);
-        if (!repaintFirst) repaint.Add(repaintRun);
-        repaintFirst = !repaintFirst;
-        state.SetIterationTime(move.wall.back());
-    }
+    bench::TimeInTurns(state, move, moveRun, repaint, repaintRun);
     if (!form.Dragging()) state.SkipWithError("the press started no drag");
     SendMouse(plane, QEvent::MouseButtonRelease, {180, 150}, Qt::NoButton);
 
