@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -16,6 +17,7 @@ struct HeldMessage {
     QString text;
 };
 std::vector<HeldMessage> held;
+std::mutex heldLock;  // Qt's threads may report while its start runs
 QtMessageHandler previousHandler = nullptr;
 
 // The platform that Qt reported missing ("Could not find the Qt platform plugin "name" in ..."),
@@ -23,6 +25,7 @@ QtMessageHandler previousHandler = nullptr;
 QString MissingPlatform()
 {
     const QString missing = QStringLiteral("Could not find the Qt platform plugin \"");
+    const std::lock_guard lock(heldLock);
     for (const HeldMessage& m : held)
         if (qstrcmp(m.category, "qt.qpa.plugin") == 0 && m.text.startsWith(missing))
             return m.text.mid(missing.size()).section(u'"', 0, 0);
@@ -44,6 +47,7 @@ QString MissingPlatform()
 void PassOn()
 {
     qInstallMessageHandler(previousHandler);
+    const std::lock_guard lock(heldLock);
     for (const HeldMessage& m : held) {
         const QMessageLogger logger(nullptr, 0, nullptr, m.category);
         const QByteArray text = m.text.toLocal8Bit();
@@ -60,6 +64,7 @@ void PassOn()
 void HoldDuringStart(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type != QtFatalMsg) {
+        const std::lock_guard lock(heldLock);
         held.push_back({type, context.category, text});
         return;
     }

@@ -20,7 +20,9 @@ struct Globals {
     wl_event_queue* queue = nullptr;
     wl_compositor* compositor = nullptr;
     zwp_pointer_constraints_v1* constraints = nullptr;
-    bool seat = false;  // Qt has a pointer only where the compositor offers a seat
+    // Qt may be asked for its pointer only where the compositor offers a seat: without one Qt
+    // has no input device, and the question fails.
+    bool seat = false;
 };
 
 void AddGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t /*version*/)
@@ -67,7 +69,6 @@ zwp_confined_pointer_v1* confined = nullptr;
 
 void HoldPointerWayland(QWindow& window, const TRect& area)
 {
-    FreePointerWayland();
     wl_display* display = WaylandDisplay();
     if (!display) return;
     const Globals& g = Bound(display);
@@ -77,8 +78,9 @@ void HoldPointerWayland(QWindow& window, const TRect& area)
     auto* surface = static_cast<wl_surface*>(native->nativeResourceForWindow("surface", &window));
     const QPlatformWindow* platformWindow = window.handle();
     if (!pointer || !surface || !platformWindow) return;
-    // The surface's units are Qt's logical pixels times its own scale factor (the buffer scale
-    // is not part of them), and the surface begins with the decorations that Qt draws.
+    // The surface counts Qt's logical pixels times Qt's own scale factor (QT_SCALE_FACTOR): the
+    // window's device pixel ratio without the compositor's buffer scale. It begins with the
+    // title bar and borders that Qt draws.
     const double ratio = window.devicePixelRatio() / platformWindow->devicePixelRatio();
     const QMargins frame = platformWindow->frameMargins();
     const TRect inSurface = DeviceRect(area, ratio);

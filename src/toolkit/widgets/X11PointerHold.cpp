@@ -68,7 +68,6 @@ void HoldPointerX11(QWindow& window, const TRect& area)
 {
     xcb_connection_t* c = X11Connection();
     if (!c) return;  // not on X11 (offscreen): the pointer cannot be held
-    FreePointerX11();
     const xcb_window_t owner = xcb_window_t(window.winId());
     TPoint origin;
     if (!RootPosition(c, owner, origin)) return;

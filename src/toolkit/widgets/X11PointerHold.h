@@ -5,6 +5,7 @@
 class QWindow;
 
 // Holds the pointer inside `area`, the window's logical pixels relative to its client area,
-// until FreePointerX11. Does nothing off X11 or when the server refuses.
+// until FreePointerX11, which must come first when the pointer is held already. Does nothing off
+// X11 or when the server refuses.
 void HoldPointerX11(QWindow& window, const TRect& area);
 void FreePointerX11();
