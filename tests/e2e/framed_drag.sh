@@ -6,13 +6,10 @@
 source "$(dirname "$0")/lib.sh"
 export QT_SCALE_FACTOR=$1
 program=$2
-store="$XDG_CONFIG_HOME/Korvel/Tintara.reg"
 
 # Near the screen's top-left corner, so that the whole plane is on the screen at scale 2.
-mkdir -p "$(dirname "$store")"
-printf '%s\n' REGEDIT4 '' '[HKEY_CURRENT_USER\Software\Korvel\Tintara]' '"Top"=dword:00000010' \
-  '"Left"=dword:00000010' '"Height"=dword:00000196' '"Width"=dword:00000258' '"Cb"=dword:00000080' \
-  '"Cr"=dword:00000080' '"Dir"=""' '' >"$store"
+e2e_store_settings 16 16 600 406 0 0
+
 # twm frames every window with a title bar and places it where the program asks; X's built-in
 # font serves its titles.
 printf '%s\n' 'UsePPosition "on"' 'NoGrabServer' 'TitleFont "fixed"' 'ResizeFont "fixed"' 'MenuFont "fixed"' \
@@ -30,15 +27,15 @@ absolute() { xwininfo -id "$E2E_WINDOW" | awk -F: '/Absolute upper-left X/{x = $
 e2e_wait in_frame || e2e_fail "twm never framed the window: $(cat "$E2E_TMP/twm.log")"
 e2e_wait_painted "$E2E_WINDOW"
 read -r X Y < <(absolute)
-edge() { awk -v n="$1" -v s="$QT_SCALE_FACTOR" 'BEGIN { e = n * s; c = int(e); if (c < e) c++; print c }'; }
-left=$((X + $(edge 8))) top=$((Y + $(edge 8))) right=$((X + $(edge 368) - 1)) bottom=$((Y + $(edge 310) - 1))
+left=$((X + $(e2e_edge 8))) top=$((Y + $(e2e_edge 8)))
+right=$((X + $(e2e_edge 368) - 1)) bottom=$((Y + $(e2e_edge 310) - 1))
 
-pointer() { xdotool getmouselocation --shell | awk -F= '/^X/{x=$2} /^Y/{y=$2} END{print x, y}'; }
-lands_at() { xdotool mousemove "$1" "$2"; [ "$(pointer)" = "$3 $4" ]; }
 xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) mousedown 1
-e2e_wait lands_at 1279 1023 "$right" "$bottom" || e2e_fail "pointer at $(pointer), not held at the plane's corner $right $bottom"
+e2e_wait e2e_lands_at 1279 1023 "$right" "$bottom" ||
+  e2e_fail "pointer at $(e2e_pointer), not held at the plane's corner $right $bottom"
 e2e_wait_pixel "$((X + $(e2e_device 396)))" "$((Y + $(e2e_device 200)))" 13,238,255  # (127, -127)
-lands_at 0 0 "$left" "$top" || e2e_fail "pointer at $(pointer), not held at the plane's corner $left $top"
+e2e_lands_at 0 0 "$left" "$top" ||
+  e2e_fail "pointer at $(e2e_pointer), not held at the plane's corner $left $top"
 e2e_wait_pixel "$((X + $(e2e_device 396)))" "$((Y + $(e2e_device 200)))" 255,145,0   # (-128, 127)
 xdotool mouseup 1
 e2e_pass

@@ -126,6 +126,19 @@ e2e_pixel() {
   import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
 }
 
+# Fills the settings store as an earlier run would have left it: the window's place and size and
+# the tint (the store keeps Cb and Cr plus 128), no folder.
+#   e2e_store_settings LEFT TOP WIDTH HEIGHT CB CR
+e2e_store_settings() {
+  local store="$XDG_CONFIG_HOME/Korvel/Tintara.reg"
+  mkdir -p "$(dirname "$store")"
+  {
+    printf '%s\n' REGEDIT4 '' '[HKEY_CURRENT_USER\Software\Korvel\Tintara]'
+    printf '"%s"=dword:%08x\n' Top "$2" Left "$1" Height "$4" Width "$3" Cb $(($5 + 128)) Cr $(($6 + 128))
+    printf '%s\n' '"Dir"=""' ''
+  } >"$store"
+}
+
 # A one-colour 24-bit bitmap file: e2e_bmp FILE WIDTH HEIGHT "B G R" (bytes in octal escapes).
 e2e_bmp() {
   local file=$1 w=$2 h=$3 pixel=$4 row pad size
@@ -145,8 +158,16 @@ e2e_bmp() {
 # pixels (1 x 1 when it is unset), and X gives places and sizes in device pixels.
 #   e2e_device N      the device pixel in the middle of logical pixel N (from a device origin)
 #   e2e_logical N     a length of N device pixels in logical pixels, rounded
+#   e2e_edge N        the first device pixel at or after logical offset N (N x scale rounded up)
 e2e_device() { awk -v n="$1" -v s="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%d", (n + 0.5) * s }'; }
 e2e_logical() { awk -v n="$1" -v s="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%d", n / s + 0.5 }'; }
+e2e_edge() { awk -v n="$1" -v s="${QT_SCALE_FACTOR:-1}" 'BEGIN { e = n * s; c = int(e); if (c < e) c++; print c }'; }
+
+# The pointer's place on the screen as "x y".
+e2e_pointer() { xdotool getmouselocation --shell | awk -F= '/^X/{x=$2} /^Y/{y=$2} END{print x, y}'; }
+# Moves the pointer toward X Y and checks that it ends at HX HY (held there or free to go).
+#   e2e_lands_at X Y HX HY
+e2e_lands_at() { xdotool mousemove "$1" "$2"; [ "$(e2e_pointer)" = "$3 $4" ]; }
 
 # Types a number into an edit box of the main window's bottom row (client left `left`) and
 # applies it.

@@ -16,18 +16,9 @@ shot() {
   mkdir -p "$TINTARA_E2E_SHOTS"
   e2e_screenshot "$TINTARA_E2E_SHOTS/scale-$QT_SCALE_FACTOR-$1.png"
 }
-# The first device pixel at or after logical offset N: N x scale rounded up.
-edge() { awk -v n="$1" -v s="$QT_SCALE_FACTOR" 'BEGIN { e = n * s; c = int(e); if (c < e) c++; print c }'; }
 stored() { sed -n "s/^\"$1\"=dword://p" "$store"; }
-pointer() { xdotool getmouselocation --shell | awk -F= '/^X/{x=$2} /^Y/{y=$2} END{print x, y}'; }
-# Moves the pointer toward X Y and checks that it ends at HX HY.
-lands_at() { xdotool mousemove "$1" "$2"; [ "$(pointer)" = "$3 $4" ]; }
 
-# Left 2500, top 1500, 600 x 406, the tint (0, 0).
-mkdir -p "$(dirname "$store")"
-printf '%s\n' REGEDIT4 '' '[HKEY_CURRENT_USER\Software\Korvel\Tintara]' '"Top"=dword:000005dc' \
-  '"Left"=dword:000009c4' '"Height"=dword:00000196' '"Width"=dword:00000258' '"Cb"=dword:00000080' \
-  '"Cr"=dword:00000080' '"Dir"=""' '' >"$store"
+e2e_store_settings 2500 1500 600 406 0 0
 e2e_bmp "$E2E_TMP/white.bmp" 50 50 '\377\377\377'
 
 e2e_start "$program"
@@ -43,12 +34,12 @@ shot opened
 if grep -q fonts-ipafont "$E2E_TMP/app.log"; then e2e_fail "a warning about the fonts: $(cat "$E2E_TMP/app.log")"; fi
 
 # The plane's device pixels, and a device pixel of the window's background beside it.
-left=$((X + $(edge 8))) top=$((Y + $(edge 8)))
-right=$((X + $(edge 368) - 1)) bottom=$((Y + $(edge 310) - 1))
+left=$((X + $(e2e_edge 8))) top=$((Y + $(e2e_edge 8)))
+right=$((X + $(e2e_edge 368) - 1)) bottom=$((Y + $(e2e_edge 310) - 1))
 background_x=$((X + $(e2e_device 396))) background_y=$((Y + $(e2e_device 200)))
 # Moves toward X Y, expects the pointer held at HX HY and the window in the colour of the tint.
 pick() {
-  e2e_wait lands_at "$1" "$2" "$3" "$4" || e2e_fail "pointer at $(pointer), expected $3 $4"
+  e2e_wait e2e_lands_at "$1" "$2" "$3" "$4" || e2e_fail "pointer at $(e2e_pointer), expected $3 $4"
   e2e_wait_pixel "$background_x" "$background_y" "$5"
 }
 centre_x=$(((left + right) / 2)) centre_y=$(((top + bottom) / 2))
@@ -62,7 +53,7 @@ pick 0 1023 "$left" "$bottom" 12,255,0          # (-128, -128)
 pick 0 0 "$left" "$top" 255,145,0               # (-128, 127)
 shot dragging
 xdotool mouseup 1
-e2e_wait lands_at 1270 1010 1270 1010 || e2e_fail "pointer still held at $(pointer) after the release"
+e2e_wait e2e_lands_at 1270 1010 1270 1010 || e2e_fail "pointer still held at $(e2e_pointer) after the release"
 
 # Open, convert: the white picture turns the tint (-128, 127) of the luminance 254.
 preview_x=$((X + $(e2e_device 492))) preview_y=$((Y + $(e2e_device 183)))

@@ -23,10 +23,7 @@ stored() { sed -n "s/^\"$1\"=dword://p" "$store"; }
 
 # A place far off any screen, and the tint (-128, -127), whose green background shows where the
 # compositor put the window.
-mkdir -p "$(dirname "$store")"
-printf '%s\n' REGEDIT4 '' '[HKEY_CURRENT_USER\Software\Korvel\Tintara]' '"Top"=dword:000005dc' \
-  '"Left"=dword:000009c4' '"Height"=dword:00000196' '"Width"=dword:00000258' '"Cb"=dword:00000000' \
-  '"Cr"=dword:00000001' '"Dir"=""' '' >"$store"
+e2e_store_settings 2500 1500 600 406 -128 -127
 
 e2e_start_x
 # Weston's output fills its X window, 1200 x 900 at the X screen's top-left corner.

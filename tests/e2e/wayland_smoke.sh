@@ -7,13 +7,9 @@
 #   wayland_smoke.sh /path/to/tintara
 source "$(dirname "$0")/lib.sh"
 program=$1
-store="$XDG_CONFIG_HOME/Korvel/Tintara.reg"
 
 # The tint (-128, -127), whose green background is found on the screenshot.
-mkdir -p "$(dirname "$store")"
-printf '%s\n' REGEDIT4 '' '[HKEY_CURRENT_USER\Software\Korvel\Tintara]' '"Top"=dword:00000010' \
-  '"Left"=dword:00000010' '"Height"=dword:00000196' '"Width"=dword:00000258' '"Cb"=dword:00000000' \
-  '"Cr"=dword:00000001' '"Dir"=""' '' >"$store"
+e2e_store_settings 16 16 600 406 -128 -127
 
 # Pixman draws the screen, which headless weston leaves undrawn by default; --debug lets the
 # screenshooter take it.
