@@ -1,0 +1,69 @@
+#include "FailureText.h"
+
+#include "Exception.h"
+#include "FileTarget.h"
+#include "Format.h"
+#include "Messages.h"
+#include "Picture.h"
+#include "QuotedName.h"
+#include "Translation.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The system's reason for the error number, in the user's language.
+std::string Reason(int systemError) { return std::strerror(systemError); }
+
+std::string WithReason(const std::string& text, const EStreamError& error, const char* noReason)
+{
+    return text + ": " + (error.SystemError() != 0 ? Reason(error.SystemError()) : Tr(noReason));
+}
+
+std::string Shown(const std::string& name) { return name == "-" ? Tr("standard output") : QuotedName(name); }
+
+// The window's messages of a file that is no picture read here, in the user's language.
+std::string PictureText(const std::string& message, const std::string& input)
+{
+    if (const std::string extension = FileExtension(input); message == Format(Msg::UnknownExtension, {extension}))
+        return Format(Tr("no picture format read here has the extension .%s"), {extension});
+    if (message == Msg::InvalidBitmap)
+        return Tr("not a valid bitmap");
+    if (message == Msg::InvalidIcon)
+        return Tr("not a valid icon");
+    if (message == Msg::InvalidMetafile)
+        return Tr("not a valid metafile");
+    return message;
+}
+
+std::string Text(const std::exception& failure, const std::string& input, const std::string& output)
+{
+    if (dynamic_cast<const ENotEnoughMemory*>(&failure) || dynamic_cast<const std::bad_alloc*>(&failure))
+        return Tr("not enough memory");
+    if (const auto* jpeg = dynamic_cast<const EJPEG*>(&failure); jpeg && !jpeg->Cause().empty())
+        return "JPEG: " + jpeg->Cause();
+    if (dynamic_cast<const EOutsideFolder*>(&failure))
+        return WithNameQuoted(failure.what(), {output});
+    if (const auto* create = dynamic_cast<const EFCreateError*>(&failure))
+        return WithReason(Format(Tr("cannot create %s"), {Shown(output)}), *create, "");
+    if (const auto* open = dynamic_cast<const EFOpenError*>(&failure))
+        return WithReason(Format(Tr("cannot open %s"), {QuotedName(input)}), *open, "not a regular file");
+    if (const auto* write = dynamic_cast<const EWriteError*>(&failure); write && write->SystemError() != 0)
+        return WithReason(Format(Tr("error writing %s"), {Shown(output)}), *write, "");
+    if (const auto* read = dynamic_cast<const EReadError*>(&failure))
+        return WithReason(Format(Tr("error reading %s"), {QuotedName(input)}), *read, "the file ends within its headers");
+    return PictureText(WithNameQuoted(failure.what(), {output, input}), input);
+}
+
+}  // namespace
+
+std::string FailureText(const std::exception& failure, const BatchJob& job)
+{
+    return QuotedName(job.input) + ": " + Text(failure, job.input, job.output);
+}
+
+std::string ReadFailureText(const std::exception& failure, const std::string& input)
+{
+    return QuotedName(input) + ": " + Text(failure, input, {});
+}
