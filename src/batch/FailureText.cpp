@@ -16,9 +16,12 @@ namespace {
 // The system's reason for the error number, in the user's language.
 std::string Reason(int systemError) { return std::strerror(systemError); }
 
-std::string WithReason(const std::string& text, const EStreamError& error, const char* noReason)
+// The text and the system's reason for the error; `noReason` where no call failed.
+std::string WithReason(const std::string& text, const EStreamError& error, const std::string& noReason = {})
 {
-    return text + ": " + (error.SystemError() != 0 ? Reason(error.SystemError()) : Tr(noReason));
+    if (error.SystemError() != 0)
+        return text + ": " + Reason(error.SystemError());
+    return noReason.empty() ? text : text + ": " + noReason;
 }
 
 std::string Shown(const std::string& name) { return name == "-" ? Tr("standard output") : QuotedName(name); }
@@ -27,7 +30,8 @@ std::string Shown(const std::string& name) { return name == "-" ? Tr("standard o
 std::string PictureText(const std::string& message, const std::string& input)
 {
     if (const std::string extension = FileExtension(input); message == Format(Msg::UnknownExtension, {extension}))
-        return Format(Tr("no picture format read here has the extension .%s"), {extension});
+        return extension.empty() ? Tr("no picture read here: its content shows no format and its name no extension")
+                                 : Format(Tr("no picture format read here has the extension .%s"), {extension});
     if (message == Msg::InvalidBitmap)
         return Tr("not a valid bitmap");
     if (message == Msg::InvalidIcon)
@@ -46,13 +50,14 @@ std::string Text(const std::exception& failure, const std::string& input, const 
     if (dynamic_cast<const EOutsideFolder*>(&failure))
         return WithNameQuoted(failure.what(), {output});
     if (const auto* create = dynamic_cast<const EFCreateError*>(&failure))
-        return WithReason(Format(Tr("cannot create %s"), {Shown(output)}), *create, "");
+        return WithReason(Format(Tr("cannot create %s"), {Shown(output)}), *create);
     if (const auto* open = dynamic_cast<const EFOpenError*>(&failure))
-        return WithReason(Format(Tr("cannot open %s"), {QuotedName(input)}), *open, "not a regular file");
+        return WithReason(Format(Tr("cannot open %s"), {QuotedName(input)}), *open, Tr("not a regular file"));
     if (const auto* write = dynamic_cast<const EWriteError*>(&failure); write && write->SystemError() != 0)
-        return WithReason(Format(Tr("error writing %s"), {Shown(output)}), *write, "");
+        return WithReason(Format(Tr("error writing %s"), {Shown(output)}), *write);
     if (const auto* read = dynamic_cast<const EReadError*>(&failure))
-        return WithReason(Format(Tr("error reading %s"), {QuotedName(input)}), *read, "the file ends within its headers");
+        return WithReason(Format(Tr("error reading %s"), {QuotedName(input)}), *read,
+                          Tr("the file ends within its headers"));
     return PictureText(WithNameQuoted(failure.what(), {output, input}), input);
 }
 
