@@ -19,10 +19,21 @@ public:
 
 TINTARA_EXCEPTION(EConvertError, Exception);        // text to number, graphic assignment
 TINTARA_EXCEPTION(ERegistryException, Exception);   // settings store
-TINTARA_EXCEPTION(EInvalidGraphic, Exception);      // unknown extension, bad picture data
 TINTARA_EXCEPTION(EOSError, Exception);             // a system call refused
 
 #undef TINTARA_EXCEPTION
+
+// Unknown extension, bad picture data. Besides the message the window shows, it may keep the
+// reader's cause in English words (a constant text, for a command to translate), empty when
+// none was given.
+class EInvalidGraphic : public Exception {
+public:
+    explicit EInvalidGraphic(const std::string& message, const char* cause = "") : Exception(message), cause_(cause) {}
+    const char* Cause() const { return cause_; }
+
+private:
+    const char* cause_;
+};
 
 // A file could not be read or written. Besides the message the window shows, it keeps the
 // system's error number of the call that failed (errno), 0 when no call failed, for a command
