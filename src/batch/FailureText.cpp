@@ -58,7 +58,10 @@ std::string Text(const std::exception& failure, const std::string& input, const 
     if (const auto* read = dynamic_cast<const EReadError*>(&failure))
         return WithReason(Format(Tr("error reading %s"), {QuotedName(input)}), *read,
                           Tr("the file ends within its headers"));
-    return PictureText(WithNameQuoted(failure.what(), {output, input}), input);
+    const std::string text = PictureText(WithNameQuoted(failure.what(), {output, input}), input);
+    if (const auto* invalid = dynamic_cast<const EInvalidGraphic*>(&failure); invalid && *invalid->Cause())
+        return text + ": " + Tr(invalid->Cause());
+    return text;
 }
 
 }  // namespace
