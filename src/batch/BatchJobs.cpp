@@ -1,9 +1,9 @@
 #include "BatchJobs.h"
 
+#include "Format.h"
 #include "Picture.h"
 #include "QuotedName.h"
 #include "Translation.h"
-#include "Format.h"
 
 #include <sys/stat.h>
 

@@ -24,7 +24,7 @@ std::string WithReason(const std::string& text, const EStreamError& error, const
     return noReason.empty() ? text : text + ": " + noReason;
 }
 
-std::string Shown(const std::string& name) { return name == "-" ? Tr("standard output") : QuotedName(name); }
+std::string Shown(const std::string& name) { return name == kStandardStream ? Tr("standard output") : QuotedName(name); }
 
 // The window's messages of a file that is no picture read here, in the user's language.
 std::string PictureText(const std::string& message, const std::string& input)

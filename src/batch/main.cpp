@@ -13,7 +13,6 @@
 #include "Translation.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
