@@ -56,7 +56,7 @@ void FillStream(int fd, uint64_t size, const std::function<void(const FileRegion
     }
     produce([&content](uint64_t offset, std::span<const uint8_t> bytes) {
         if (offset > content.size() || bytes.size() > content.size() - offset)
-            throw EWriteError(Msg::WriteError, errno);
+            throw EWriteError(Msg::WriteError, EINVAL);  // a part beyond the file's size
         std::ranges::copy(bytes, content.begin() + std::ptrdiff_t(offset));
     });
     const std::span<const uint8_t> whole(content);
@@ -71,6 +71,8 @@ InputFile::InputFile(const std::string& path) : fd_(-1), size_(0)
     // Without O_NONBLOCK, opening a FIFO waits for a writer, and a device may wait too.
     if (path.find('\0') == std::string::npos)
         fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    else
+        errno = EINVAL;  // no file has such a name
     struct stat info;
     const bool opened = fd_ >= 0 && fstat(fd_, &info) == 0;
     if (!opened || !S_ISREG(info.st_mode)) {
