@@ -107,12 +107,12 @@ void SkipOwnOutputs(std::vector<Found>& found, const BatchOptions& options, Batc
     });
 }
 
-// With --no-clobber, the jobs whose output exists (a dangling link too) are skipped.
+// With --no-clobber, the jobs whose output file exists (a dangling link too) are skipped.
 void KeepExistingOutputs(BatchJobs& result)
 {
     std::erase_if(result.jobs, [&](const BatchJob& job) {
         std::error_code error;
-        const bool exists = fs::exists(fs::symlink_status(job.output, error));
+        const bool exists = job.output != kStandardStream && fs::exists(fs::symlink_status(job.output, error));
         if (exists)
             result.skipped.push_back({job.input, SkippedFile::Reason::OutputExists});
         return exists;

@@ -76,6 +76,9 @@ for locale in C.UTF-8 ja_JP.UTF-8; do
     run -q -t 5,16 -o file.$format shoot/a.jpg
     cmp -s piped.$format file.$format || fail "- -o - ($format) gave other bytes than -o file.$format"
   done
+  touch ./-  # a file named - is no standard output, for -n too
+  LC_ALL=$locale "$batch" -n -q -t 5,16 - -o - <shoot/a.jpg >piped-n.bmp
+  cmp -s piped-n.bmp file.bmp || fail "-n - -o - with a file named - gave other bytes than -o file.bmp"
   LC_ALL=$locale script -qec "'$batch' -t 5,16 -o - shoot/a.jpg" /dev/null >"$tmp/err" 2>&1
   status=$?
   expect_status 2 "-o - on a terminal"
