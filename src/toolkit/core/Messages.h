@@ -3,6 +3,7 @@
 // Format (SysUtils.h) in order; %s takes text, %d a number given as text.
 
 namespace Msg {
+// The application title: the caption of the error box.
 inline constexpr const char* ApplicationTitle = "Tintara";
 
 inline constexpr const char* NotAnInteger = "'%s' は数値ではありません";
