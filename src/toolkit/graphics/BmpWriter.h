@@ -49,4 +49,4 @@ private:
 // Writes the file to disk as WriteFileAtomically does (the whole content in a temporary file
 // first, put in place once complete, with its messages), streaming the rows so that no second
 // copy of the picture is made.
-void SaveBmpFile(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush = FlushPolicy::Always);
+void WriteBmp(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush = FlushPolicy::Always);
