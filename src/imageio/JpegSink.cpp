@@ -50,7 +50,7 @@ public:
             }
             return true;
         });
-        WriteFileAtomically(s_.output, compressor.Finish(), s_.flush);
+        WriteFileWhole(s_.output, compressor.Finish(), s_.flush);
     }
 
 private:

@@ -13,7 +13,7 @@
 // empty when it has none, or when they do not read.
 std::vector<uint8_t> ReadTiffExif(const std::string& path);
 
-// Writes the TIFF file with the EXIF tags added in place of `path`, as WriteFileAtomically does;
+// Writes the TIFF file with the EXIF tags added in place of `path`, as WriteFileWhole does;
 // where the file already has a tag, its own value is kept. The file's bytes are let go as soon
 // as the library holds its copy. Raises EWriteError when the tags cannot be added, and the file
 // writer's errors.

@@ -99,12 +99,12 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path)
     return file.ReadHead(file.Size());
 }
 
-void WriteFileAtomically(const OutputPath& path, std::span<const uint8_t> bytes, FlushPolicy flush)
+void WriteFileWhole(const OutputPath& path, std::span<const uint8_t> bytes, FlushPolicy flush)
 {
-    StreamFileAtomically(path, [bytes](const FileSink& sink) { sink(FilePieces(&bytes, 1)); }, flush);
+    StreamFileWhole(path, [bytes](const FileSink& sink) { sink(FilePieces(&bytes, 1)); }, flush);
 }
 
-void StreamFileAtomically(const OutputPath& path, const std::function<void(const FileSink&)>& produce,
+void StreamFileWhole(const OutputPath& path, const std::function<void(const FileSink&)>& produce,
                           FlushPolicy flush)
 {
     FileReplacement replacement(path, flush);
@@ -112,7 +112,7 @@ void StreamFileAtomically(const OutputPath& path, const std::function<void(const
     replacement.Commit();
 }
 
-void FillFileAtomically(const OutputPath& path, uint64_t size,
+void FillFileWhole(const OutputPath& path, uint64_t size,
                         const std::function<void(const FileRegionWriter&)>& produce, FlushPolicy flush)
 {
     FileReplacement replacement(path, flush);

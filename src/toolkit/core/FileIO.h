@@ -48,7 +48,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // EWriteError ("ｽﾄﾘｰﾑへの書き込みｴﾗｰ") when the content cannot be written; the old file then stays
 // as it was under every name (unless the disk fails during the copy itself), and no temporary
 // file is left.
-void WriteFileAtomically(const OutputPath& path, std::span<const uint8_t> bytes,
+void WriteFileWhole(const OutputPath& path, std::span<const uint8_t> bytes,
                          FlushPolicy flush = FlushPolicy::Always);
 
 // Receives bytes of a file being written: the pieces are written in order, one after the
@@ -56,11 +56,11 @@ void WriteFileAtomically(const OutputPath& path, std::span<const uint8_t> bytes,
 using FilePieces = std::span<const std::span<const uint8_t>>;
 using FileSink = std::function<void(FilePieces)>;
 
-// WriteFileAtomically for content that `produce` hands to the sink in one or more calls, so that
+// WriteFileWhole for content that `produce` hands to the sink in one or more calls, so that
 // a file made of parts held elsewhere (a picture's rows) needs no copy of itself in memory. The
 // same guarantees and messages; an exception from `produce` also leaves the old file as it was
 // and no temporary file.
-void StreamFileAtomically(const OutputPath& path, const std::function<void(const FileSink&)>& produce,
+void StreamFileWhole(const OutputPath& path, const std::function<void(const FileSink&)>& produce,
                           FlushPolicy flush = FlushPolicy::Always);
 
 // Receives a part of a file of a size set beforehand: the bytes go at the offset. Raises
@@ -68,9 +68,9 @@ void StreamFileAtomically(const OutputPath& path, const std::function<void(const
 // threads at once.
 using FileRegionWriter = std::function<void(uint64_t offset, std::span<const uint8_t> bytes)>;
 
-// WriteFileAtomically for a file of a known size whose parts `produce` hands over in any order,
+// WriteFileWhole for a file of a known size whose parts `produce` hands over in any order,
 // each at its offset: rows made on several threads go straight to their place. Bytes that no
 // part covers read as zeros. The same guarantees and messages.
-void FillFileAtomically(const OutputPath& path, uint64_t size,
+void FillFileWhole(const OutputPath& path, uint64_t size,
                         const std::function<void(const FileRegionWriter&)>& produce,
                         FlushPolicy flush = FlushPolicy::Always);

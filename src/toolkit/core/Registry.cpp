@@ -92,7 +92,7 @@ bool MakeFolders(const std::string& folder)
 bool ReplaceFile(const std::string& path, const std::string& text)
 {
     try {
-        WriteFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        WriteFileWhole(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
         return true;
     } catch (const Exception&) {
         return false;

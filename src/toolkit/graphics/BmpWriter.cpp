@@ -158,5 +158,5 @@ void WriteBmp(const TBitmap& bitmap, const FileSink& write)
 
 void WriteBmp(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush)
 {
-    StreamFileAtomically(path, [&bitmap](const FileSink& sink) { WriteBmp(bitmap, sink); }, flush);
+    StreamFileWhole(path, [&bitmap](const FileSink& sink) { WriteBmp(bitmap, sink); }, flush);
 }
