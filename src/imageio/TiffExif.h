@@ -2,7 +2,7 @@
 // The EXIF tags of TIFF files, through exiv2: in a TIFF file they share the picture's own
 // directory (and its EXIF and GPS sub-directories), so they are read and written with a library
 // that knows which tags describe the picture and which describe its storage.
-#include "FileIO.h"
+#include "FileWriters.h"
 
 #include <cstdint>
 #include <span>

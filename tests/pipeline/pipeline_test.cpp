@@ -3,7 +3,7 @@
 #include "BmpReader.h"
 #include "BmpWriter.h"
 #include "Exception.h"
-#include "FileIO.h"
+#include "InputFile.h"
 #include "PicturePipeline.h"
 #include "bmp_fixture.h"
 

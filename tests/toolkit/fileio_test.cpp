@@ -1,7 +1,8 @@
 // Whole-file reading and the replacement of a file as a whole: contents, permissions, and what is
 // left behind when creating or writing fails.
 #include "Exception.h"
-#include "FileIO.h"
+#include "FileWriters.h"
+#include "InputFile.h"
 
 #include <gtest/gtest.h>
 

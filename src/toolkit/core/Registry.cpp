@@ -11,8 +11,9 @@
 #include <span>
 
 #include "Exception.h"
-#include "FileIO.h"
+#include "FileWriters.h"
 #include "Format.h"
+#include "InputFile.h"
 #include "LittleEndian.h"
 #include "Messages.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The bitmap file writer: explicit little-endian fields, one function per part of the file.
 #include "Bitmap.h"
-#include "FileIO.h"
+#include "FileWriters.h"
 
 #include <cstdint>
 #include <string>

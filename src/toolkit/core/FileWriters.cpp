@@ -1,20 +1,13 @@
-#include "FileIO.h"
+#include "FileWriters.h"
 
 #include "DescriptorWrites.h"
 #include "Exception.h"
 #include "FileReplacement.h"
-#include "Format.h"
-#include "HugePages.h"
 #include "Messages.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <new>
 
 namespace {
 
@@ -46,58 +39,6 @@ void WriteRegions(int fd, const std::function<void(const FileRegionWriter&)>& pr
 }
 
 }  // namespace
-
-InputFile::InputFile(const std::string& path) : fd_(-1), size_(0)
-{
-    // Without O_NONBLOCK, opening a FIFO waits for a writer, and a device may wait too.
-    if (path.find('\0') == std::string::npos)
-        fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    struct stat info;
-    if (fd_ < 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (fd_ >= 0)
-            close(fd_);
-        throw EFOpenError(Format(Msg::FOpenError, {path}));
-    }
-    size_ = uint64_t(info.st_size);
-}
-
-InputFile::~InputFile() { close(fd_); }
-
-std::vector<uint8_t> InputFile::ReadHead(uint64_t count) const
-{
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.reserve(size_t(std::min(count, size_)));
-    } catch (const std::bad_alloc&) {
-        RaiseNotEnoughMemory();
-    }
-    AdviseHugePages(bytes.data(), bytes.capacity());
-    bytes.resize(bytes.capacity());
-    bytes.resize(ReadAt(0, bytes));
-    return bytes;
-}
-
-size_t InputFile::ReadAt(uint64_t offset, std::span<uint8_t> into) const
-{
-    size_t done = 0;
-    while (done < into.size()) {
-        const ssize_t n = pread(fd_, into.data() + done, into.size() - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw EReadError(Msg::ReadError);
-        if (n == 0)
-            break;  // the end of the file, which may have shrunk while it was read
-        done += size_t(n);
-    }
-    return done;
-}
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path)
-{
-    const InputFile file(path);
-    return file.ReadHead(file.Size());
-}
 
 void WriteFileWhole(const OutputPath& path, std::span<const uint8_t> bytes, FlushPolicy flush)
 {
