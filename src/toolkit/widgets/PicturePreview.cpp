@@ -1,9 +1,9 @@
 #include "PicturePreview.h"
 
-#include "BitmapImage.h"
 #include "Desktop.h"
 #include "Icon.h"
 #include "Picture.h"
+#include "SmoothScale.h"
 
 #include <QFile>
 #include <QFileInfo>
