@@ -102,6 +102,9 @@ public:
     virtual void Write(const RowProducer& produce) = 0;
 };
 
+// The quality of a JPEG file written without one.
+inline constexpr int DefaultJpegQuality = 90;
+
 // What a sink writes: where (a name the user gave, or one made beneath a folder, written
 // through the writers of FileWriters.h either way), the picture's shape, the metadata it keeps,
 // how its pixels are made, the quality of a lossy format (none: the format's default, lossless
@@ -111,6 +114,6 @@ struct SinkSettings {
     PictureShape shape;
     PictureMetadata metadata;
     RowMapping mapping;
-    std::optional<int> quality;
+    std::optional<int> quality;  // JPEG's default: DefaultJpegQuality
     FlushPolicy flush = FlushPolicy::Always;
 };

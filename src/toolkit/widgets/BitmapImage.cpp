@@ -17,7 +17,7 @@ QList<QRgb> ColourTable(const TBitmap& bitmap)
 bool HasDefaultMasks(const TBitmap& bitmap)
 {
     const TBitmapHeader& h = bitmap.Header();
-    return !h.HasMasks || h.Masks == std::array<uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
+    return !h.HasMasks || h.Masks == DefaultMasks(32);
 }
 
 QImage View(const TBitmap& bitmap, QImage::Format format)
