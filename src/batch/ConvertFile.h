@@ -4,7 +4,7 @@
 // format writing what the window saves.
 #include "BatchJobs.h"
 #include "ColourRule.h"
-#include "FileIO.h"
+#include "FileWriters.h"
 #include "ImageFormat.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "BatchJobs.h"
 #include "DescriptorWrites.h"
 #include "Exception.h"
-#include "FileIO.h"
+#include "FileWriters.h"
 #include "Messages.h"
 #include "Translation.h"
 

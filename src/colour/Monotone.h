@@ -10,10 +10,6 @@
 // each pixel is read before it is written. Uses the fastest variant the processor supports.
 void MonotoneRow(const uint8_t* src, uint8_t* dst, int width, const TintTable& table);
 
-// MonotoneRow for rows 0 .. height - 1 of a picture held as row pointers.
-void MonotoneRows(const uint8_t* const* srcRows, uint8_t* const* dstRows, int height, int width,
-                  const TintTable& table);
-
 // The luminance of each pixel of a row (bytes blue, green, red): width bytes into dst. A
 // monotone picture is its luminances and its tint table: dst indexes the table.
 void LuminanceRow(const uint8_t* src, uint8_t* dst, int width);

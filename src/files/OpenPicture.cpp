@@ -5,11 +5,6 @@
 #include "SysUtils.h"
 #include "UnitMain.h"
 
-namespace {
-// An empty preview (both sides 0) enables nothing and is not fitted.
-bool IsEmpty(const TBitmap& preview) { return preview.Width() == 0 && preview.Height() == 0; }
-}  // namespace
-
 void TFormMain::SpeedButtonOpenClick(TObject* /*Sender*/)
 {
     if (!OpenPictureDialog->Execute()) return;
@@ -47,11 +42,11 @@ void TFormMain::OpenPictureFile(std::string name)
     ShowOpenedPicture();
 }
 
-// A picture that was opened, unless it is empty, enables the save, convert and reload buttons
-// (for the rest of the run) and is fitted into the panel.
+// A picture that was opened, unless it is empty (0 x 0, a zero-byte bitmap file), enables the
+// save, convert and reload buttons (for the rest of the run) and is fitted into the panel.
 void TFormMain::ShowOpenedPicture()
 {
-    if (IsEmpty(ImagePicture->Picture().Bitmap())) return;
+    if (ImagePicture->Picture().Bitmap().Empty()) return;
     SpeedButtonSave->SetEnabled(true);
     SpeedButtonChange->SetEnabled(true);
     SpeedButtonReLoad->SetEnabled(true);

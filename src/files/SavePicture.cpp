@@ -1,9 +1,9 @@
 // Saving the preview as a Windows bitmap file, whatever the name.
-#include "PicturePipeline.h"
+#include "BmpWriter.h"
 #include "UnitMain.h"
 
 void TFormMain::SpeedButtonSaveClick(TObject* /*Sender*/)
 {
     if (!SavePictureDialog->Execute()) return;
-    WriteBitmapFile(ImagePicture->Picture().Bitmap(), SavePictureDialog->FileName);
+    WriteBmp(ImagePicture->Picture().Bitmap(), SavePictureDialog->FileName);
 }

@@ -54,7 +54,7 @@ public:
 
     void Write(const RowProducer& produce) override
     {
-        FillFileAtomically(s_.output, plan_.FileSize(), [&](const FileRegionWriter& write) {
+        FillFileWhole(s_.output, plan_.FileSize(), [&](const FileRegionWriter& write) {
             write(0, plan_.Headers());
             produce([&](const RowBand& band) {
                 WriteBand(band, write);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kDefaultQuality = 90;
 constexpr int kApp1 = 0xE1;
 // A marker segment holds at most 65533 bytes after its marker and length.
 constexpr size_t kMostSegmentBytes = 65533;
@@ -40,7 +39,7 @@ public:
     void Write(const RowProducer& produce) override
     {
         const int width = s_.shape.width;
-        JpegCompressor compressor(width, s_.shape.height, s_.quality.value_or(kDefaultQuality), Extras(s_.metadata));
+        JpegCompressor compressor(width, s_.shape.height, s_.quality.value_or(DefaultJpegQuality), Extras(s_.metadata));
         std::vector<uint8_t> row(size_t(width) * 3);
         const uint8_t* rows[] = {row.data()};
         produce([&](const RowBand& band) {
@@ -50,7 +49,7 @@ public:
             }
             return true;
         });
-        WriteFileAtomically(s_.output, compressor.Finish(), s_.flush);
+        WriteFileWhole(s_.output, compressor.Finish(), s_.flush);
     }
 
 private:

@@ -1,9 +1,9 @@
 #include "PictureFiles.h"
 
 #include "Exception.h"
-#include "FileIO.h"
 #include "Format.h"
 #include "Formats.h"
+#include "InputFile.h"
 #include "Messages.h"
 #include "Monotone.h"
 #include "Picture.h"

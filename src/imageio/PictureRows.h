@@ -4,7 +4,7 @@
 // the file formats, rows are 8-bit colour, three bytes a pixel in the order blue, green, red,
 // with, when the picture has alpha, a separate row of one alpha byte a pixel.
 #include "Bitmap.h"
-#include "FileIO.h"
+#include "FileWriters.h"
 
 #include <cstdint>
 #include <functional>
@@ -96,14 +96,17 @@ public:
     virtual ~RowSink() = default;
     // True when the sink takes bands in any order, from several threads at once.
     virtual bool TakesAnyOrder() const { return false; }
-    // Writes the file from the rows `produce` hands over, through the file writer of FileIO.h:
+    // Writes the file from the rows `produce` hands over, through the writers of FileWriters.h:
     // the file appears complete or not at all, and nothing of an old one changes before. Raises
     // the file writer's errors, and lets those of `produce` through.
     virtual void Write(const RowProducer& produce) = 0;
 };
 
+// The quality of a JPEG file written without one.
+inline constexpr int DefaultJpegQuality = 90;
+
 // What a sink writes: where (a name the user gave, or one made beneath a folder, written
-// through the file writer of FileIO.h either way), the picture's shape, the metadata it keeps,
+// through the writers of FileWriters.h either way), the picture's shape, the metadata it keeps,
 // how its pixels are made, the quality of a lossy format (none: the format's default, lossless
 // for WebP), and when the file is flushed to the disk.
 struct SinkSettings {
@@ -111,6 +114,6 @@ struct SinkSettings {
     PictureShape shape;
     PictureMetadata metadata;
     RowMapping mapping;
-    std::optional<int> quality;
+    std::optional<int> quality;  // JPEG's default: DefaultJpegQuality
     FlushPolicy flush = FlushPolicy::Always;
 };

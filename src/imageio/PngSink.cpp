@@ -53,7 +53,7 @@ public:
         int error = 0;
         std::unique_ptr<void, decltype(&std::free)> png(spng_get_png_buffer(ctx.get(), &size, &error), std::free);
         Check(error);
-        WriteFileAtomically(s_.output, std::span(static_cast<const uint8_t*>(png.get()), size), s_.flush);
+        WriteFileWhole(s_.output, std::span(static_cast<const uint8_t*>(png.get()), size), s_.flush);
     }
 
 private:

@@ -49,5 +49,5 @@ void WriteTiffWithExif(const OutputPath& path, std::vector<uint8_t> tiff, std::s
         throw EWriteError(std::string("TIFF: the EXIF data cannot be added: ") + e.what());
     }
     Exiv2::BasicIo& io = image->io();
-    WriteFileAtomically(path, std::span(io.mmap(), io.size()), flush);
+    WriteFileWhole(path, std::span(io.mmap(), io.size()), flush);
 }

@@ -35,7 +35,7 @@ public:
             Fail(*handle);
         handle->Close();
         if (s_.metadata.exif.empty())
-            WriteFileAtomically(s_.output, handle->Bytes(), s_.flush);
+            WriteFileWhole(s_.output, handle->Bytes(), s_.flush);
         else
             WriteTiffWithExif(s_.output, handle->TakeBytes(), s_.metadata.exif, s_.flush);
     }

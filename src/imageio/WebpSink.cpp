@@ -52,7 +52,7 @@ public:
         p.picture.custom_ptr = &memory.writer;
         if (!WebPEncode(&config, &p.picture))
             Fail("the picture cannot be encoded");
-        WriteFileAtomically(s_.output, WithMetadata({memory.writer.mem, memory.writer.size}), s_.flush);
+        WriteFileWhole(s_.output, WithMetadata({memory.writer.mem, memory.writer.size}), s_.flush);
     }
 
 private:

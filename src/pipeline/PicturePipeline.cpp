@@ -1,6 +1,5 @@
 #include "PicturePipeline.h"
 
-#include "BmpWriter.h"
 #include "Monotone.h"
 
 #include <utility>
@@ -41,11 +40,4 @@ TBitmap ToneBitmap(TBitmap bitmap, const TintTable& table)
         MonotoneRow(source, destination, width, table);
     });
     return bitmap;
-}
-
-std::vector<uint8_t> BitmapFileBytes(const TBitmap& bitmap) { return WriteBmp(bitmap); }
-
-void WriteBitmapFile(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush)
-{
-    SaveBmpFile(bitmap, path, flush);
 }

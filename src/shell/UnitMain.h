@@ -1,7 +1,8 @@
 #pragma once
 // The main window: every control and every piece of state of Tintara. Its methods are grouped
-// by subsystem: shell/ (construction, messages, creation, layout, settings), tint/ (the tint
-// and its controls), files/ (open, preview, save) and colour/ (the monotone conversion).
+// by subsystem: shell/ (messages, creation, layout, settings), tint/ (the tint and its
+// controls) and files/ (open, preview, convert, save); its constructor, which builds the
+// controls from the stored layout, is in forms/.
 #include "Application.h"
 #include "ColourRule.h"
 #include "ComboBox.h"

@@ -1,5 +1,6 @@
 // Tintara's entry: the application object, the main window and the about box.
 #include "Exception.h"
+#include "Messages.h"
 #include "UnitAbout.h"
 #include "UnitMain.h"
 
@@ -51,7 +52,7 @@ int main(int argc, char* argv[])
     }
     try {
         Application->Initialize(argc, argv);
-        Application->Title = "Tintara";
+        Application->Title = Msg::ApplicationTitle;
         Application->CreateForm(FormMain);
         Application->CreateForm(FormAbout);
         Application->Run();

@@ -3,6 +3,7 @@
 // damaged pictures with and without --strict, folders, JPEG output and --match. Each case runs in
 // a folder of its own.
 #include "../toolkit/jpeg_fixture.h"
+#include "BmpWriter.h"
 #include "JpegDecoder.h"
 #include "JpegEncoder.h"
 #include "PicturePipeline.h"
@@ -166,7 +167,7 @@ protected:
         WriteBytes(folder_ / "tree" / "pic.data", photo);
         WriteBytes(folder_ / "tree" / "notes.txt", {'h', 'i'});
         WriteBytes(folder_ / "tree" / "sub" / "deep.bmp", InfoBmp(4, 4, 4, 0, Table(16), Rows(4, 4, 4, 4)));
-        WriteBytes(folder_ / "toned.bmp", BitmapFileBytes(Toned(folder_ / "photo.jpg", kSuntan)));
+        WriteBytes(folder_ / "toned.bmp", WriteBmp(Toned(folder_ / "photo.jpg", kSuntan)));
         WriteBytes(folder_ / "cut.jpg", ReadBytes(jpegs + "truncated.jpg"));
         std::vector<uint8_t> bigCut = NoisyJpeg(640, 482), greyCut = ReadBytes(jpegs + "grey.jpg");
         bigCut.resize(bigCut.size() * 3 / 5);
@@ -216,7 +217,7 @@ TEST_F(CommandLineTest, Table)
             SCOPED_TRACE(e.file);
             EXPECT_EQ(fs::exists(folder_ / e.file), !e.input.empty());
             if (!e.input.empty())
-                EXPECT_TRUE(ReadBytes(folder_ / e.file) == BitmapFileBytes(Toned(folder_ / e.input, e.tint)));
+                EXPECT_TRUE(ReadBytes(folder_ / e.file) == WriteBmp(Toned(folder_ / e.input, e.tint)));
         }
         EXPECT_TRUE(ReadBytes(folder_ / "good.bmp") == goodBefore);
         // Nothing half-written is ever left behind.

@@ -3,6 +3,7 @@
 // leads out of it, or to no file, fails that output with a line naming it, and nothing outside
 // is touched; a link that stays inside is written through. Two outputs that links lead to one
 // file are refused. A file named with -o is written through a link wherever it leads.
+#include "BmpWriter.h"
 #include "PicturePipeline.h"
 #include "batch_fixture.h"
 
@@ -90,7 +91,7 @@ protected:
 
     std::vector<uint8_t> Toned(const std::string& input) const
     {
-        return BitmapFileBytes(ToneBitmap(BitmapOf(ReadPicture((folder_ / input).string(), 24)), BuildTintTable(5, 16)));
+        return WriteBmp(ToneBitmap(BitmapOf(ReadPicture((folder_ / input).string(), 24)), BuildTintTable(5, 16)));
     }
 
     fs::path folder_;

@@ -1,8 +1,9 @@
-// Replacing an output that cannot be written whole: the window's save (WriteBitmapFile), -o and
+// Replacing an output that cannot be written whole: the window's save (WriteBmp), -o and
 // -d, over every way an output can exist, with the content failing at once, half way or at the
 // last row, leave every old byte and every name as they were and no temporary file. Two runs at
 // once over outputs written in place never mix their results. Everything runs as an ordinary
 // user ("nobody" under the superuser), for whom a read-only folder really is read-only.
+#include "BmpWriter.h"
 #include "Exception.h"
 #include "PicturePipeline.h"
 #include "batch_fixture.h"
@@ -175,7 +176,7 @@ protected:
 TEST_F(ReplaceTest, AFailedWriteLeavesTheOldFileUnderEveryNameAndNoTemporary)
 {
     const TBitmap toned = ToneBitmap(BitmapOf(ReadPicture((folder_ / "in" / "bitmap.bmp").string(), 24)), BuildTintTable(5, 16));
-    ASSERT_EQ(BitmapFileBytes(toned).size(), kFileBytes);
+    ASSERT_EQ(WriteBmp(toned).size(), kFileBytes);
     const struct Failure {
         const char* name;
         const char* input;  // for the command
@@ -199,7 +200,7 @@ TEST_F(ReplaceTest, AFailedWriteLeavesTheOldFileUnderEveryNameAndNoTemporary)
          [&](const Failure& failure) {
              return AsUser(failure.limit, [&] {
                  try {
-                     WriteBitmapFile(toned, "out/picture.bmp");
+                     WriteBmp(toned, "out/picture.bmp");
                      return 0;
                  } catch (const Exception& e) {
                      std::fputs(e.what(), stderr);
@@ -240,8 +241,8 @@ TEST_F(ReplaceTest, TwoRunsAtOnceNeverMixTheirResults)
     constexpr int Pictures = 16;
     const std::vector<uint8_t> photo = NoisyJpeg(1024, 768);
     const TBitmap decoded = BitmapOf(ReadPicture(photo, PictureKind::Jpeg, 24));
-    const std::vector<uint8_t> first = BitmapFileBytes(ToneBitmap(decoded, BuildTintTable(5, 16)));
-    const std::vector<uint8_t> second = BitmapFileBytes(ToneBitmap(decoded, BuildTintTable(-22, 16)));
+    const std::vector<uint8_t> first = WriteBmp(ToneBitmap(decoded, BuildTintTable(5, 16)));
+    const std::vector<uint8_t> second = WriteBmp(ToneBitmap(decoded, BuildTintTable(-22, 16)));
     fs::create_directories(folder_ / "many");
     fs::create_directories(Out());
     fs::create_directories(folder_ / "keep");

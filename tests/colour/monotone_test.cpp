@@ -107,28 +107,4 @@ TEST(MonotoneRow, RewritesExactlyTheRowsPixelsAtAnyWidthAndAlignment)
     }
 }
 
-TEST(MonotoneRows, ConvertsEachRowThroughItsPointer)
-{
-    constexpr int kWidth = 37;
-    constexpr int kHeight = 5;
-    const TintTable table = BuildTintTable(5, 16);
-    std::vector<std::vector<uint8_t>> source, converted, expected;
-    std::vector<const uint8_t*> sourceRows;
-    std::vector<uint8_t*> convertedRows;
-    for (int y = 0; y < kHeight; ++y) {
-        source.push_back(RandomBytes(3 * kWidth + 1, 1000 + y));  // one padding byte
-        expected.push_back(source.back());
-        converted.push_back(std::vector<uint8_t>(source.back().size(), kPadding));
-        for (int x = 0; x < kWidth; ++x)
-            ExpectedPixel(&source[y][3 * x], &expected[y][3 * x], table);
-        expected.back().back() = kPadding;
-    }
-    for (int y = 0; y < kHeight; ++y) {
-        sourceRows.push_back(source[y].data());
-        convertedRows.push_back(converted[y].data());
-    }
-    MonotoneRows(sourceRows.data(), convertedRows.data(), kHeight, kWidth, table);
-    EXPECT_EQ(converted, expected);
-}
-
 }  // namespace

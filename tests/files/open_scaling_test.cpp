@@ -2,6 +2,7 @@
 // footprint, as an ideal area filter does; growing is Qt's smooth filter.
 #include "Bitmap.h"
 #include "BitmapImage.h"
+#include "SmoothScale.h"
 
 #include <gtest/gtest.h>
 

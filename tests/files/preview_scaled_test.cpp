@@ -1,6 +1,6 @@
 // The preview on a screen of two device pixels to a pixel (QT_SCALE_FACTOR 2): the picture is
 // scaled to the panel's device pixels, from the same converted bitmap as on any screen.
-#include "BitmapImage.h"
+#include "SmoothScale.h"
 #include "save_fixture.h"
 
 #include <QWidget>

@@ -22,8 +22,8 @@ bool SmallEnough(std::span<const uint8_t> bytes)
 {
     constexpr int64_t MaxPixels = 1 << 20;
     try {
-        const BmpInfo info = ParseBmpInfo(bytes);
-        return std::llabs(info.width * info.height) <= MaxPixels;
+        const BmpHeaders headers = ParseBmpHeaders(bytes);
+        return std::llabs(headers.width * headers.height) <= MaxPixels;
     } catch (const Exception&) {
         return true;
     }

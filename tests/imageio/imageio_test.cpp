@@ -2,9 +2,11 @@
 // format tool, read here and written in every writable format in one tint, and each output is
 // decoded by ImageMagick and compared pixel for pixel with the monotone of ImageMagick's own
 // decoding of the input (16-bit samples taken to 8 bits as (v x 255 + 32767) / 65535).
+#include "BmpWriter.h"
 #include "Exception.h"
 #include "Exif.h"
-#include "FileIO.h"
+#include "FileWriters.h"
+#include "InputFile.h"
 #include "MagickFiles.h"
 #include "PictureFiles.h"
 #include "PicturePipeline.h"
@@ -305,7 +307,7 @@ TEST_F(ImageioTest, BitmapFilesGiveTheWindowsTonedFile)
         const std::unique_ptr<RowSink> sink = CreatePicture(ImageFormat::Bmp, settings);
         sink->Write([&](const RowTaker& take) { source->Read(take, {sink->TakesAnyOrder(), true}); });
         EXPECT_TRUE(ReadFileBytes(output.string()) ==
-                    BitmapFileBytes(ToneBitmap(BitmapOf(ReadPicture(c.file, PictureKind::Bitmap, 24)), kTable)));
+                    WriteBmp(ToneBitmap(BitmapOf(ReadPicture(c.file, PictureKind::Bitmap, 24)), kTable)));
     }
 }
 

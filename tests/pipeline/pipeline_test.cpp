@@ -1,8 +1,9 @@
 // The picture pipeline on its own, with no display and no Qt in the process: a file read into
 // a picture, taken as a bitmap, toned and written, as both programs do it.
 #include "BmpReader.h"
+#include "BmpWriter.h"
 #include "Exception.h"
-#include "FileIO.h"
+#include "InputFile.h"
 #include "PicturePipeline.h"
 #include "bmp_fixture.h"
 
@@ -53,9 +54,9 @@ TEST(Pipeline, TonesAPaletteBitmapAndWritesItsFile)
     EXPECT_EQ(picture.Graphic()->AsBitmap()->BitsPerPixel(), 8) << "the source was written";
 
     const std::string path = (std::filesystem::path(testing::TempDir()) / "toned.bmp").string();
-    WriteBitmapFile(toned, path);
-    EXPECT_EQ(ReadFileBytes(path), BitmapFileBytes(toned));
-    const TBitmap back = ReadBmp(BitmapFileBytes(toned), 24);
+    WriteBmp(toned, path);
+    EXPECT_EQ(ReadFileBytes(path), WriteBmp(toned));
+    const TBitmap back = ReadBmp(WriteBmp(toned), 24);
     EXPECT_EQ(Pixel(back, 1, 0), (Rgb{255, 250, 215}));
 }
 
@@ -64,11 +65,11 @@ TEST(Pipeline, TonesAJpegWithoutTouchingItsDecodedRows)
 {
     const TPicture picture = ReadPicture(std::string(TINTARA_JPEG_DATA) + "/odd17x13.jpg", 24);
     const TBitmap decoded = BitmapOf(picture);
-    const std::vector<uint8_t> before = BitmapFileBytes(decoded);
+    const std::vector<uint8_t> before = WriteBmp(decoded);
     const TBitmap once = ToneBitmap(decoded, BuildTintTable(5, 16));
-    EXPECT_EQ(BitmapFileBytes(decoded), before);
+    EXPECT_EQ(WriteBmp(decoded), before);
     EXPECT_FALSE(once.SharesPixelsWith(decoded));
-    EXPECT_EQ(BitmapFileBytes(ToneBitmap(BitmapOf(picture), BuildTintTable(5, 16))), BitmapFileBytes(once));
+    EXPECT_EQ(WriteBmp(ToneBitmap(BitmapOf(picture), BuildTintTable(5, 16))), WriteBmp(once));
 }
 
 // Run-length data is held at the depth of the screen the caller names.

@@ -5,7 +5,7 @@
 #include "BmpReader.h"
 #include "BmpWriter.h"
 #include "Exception.h"
-#include "FileIO.h"
+#include "InputFile.h"
 #include "Messages.h"
 
 #include <gtest/gtest.h>

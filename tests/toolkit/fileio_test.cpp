@@ -1,7 +1,8 @@
-// Whole-file reading and the atomic replacement of a file: contents, permissions, and what is
+// Whole-file reading and the replacement of a file as a whole: contents, permissions, and what is
 // left behind when creating or writing fails.
 #include "Exception.h"
-#include "FileIO.h"
+#include "FileWriters.h"
+#include "InputFile.h"
 
 #include <gtest/gtest.h>
 
@@ -105,23 +106,23 @@ TEST_F(FileIO, ReadsWholeFilesAndRefusesWhatIsNoFile)
 TEST_F(FileIO, CreatesAndReplacesFilesKeepingTheirPermissions)
 {
     const std::string path = Path("out.bmp");
-    WriteFileAtomically(path, Bytes("first"));
+    WriteFileWhole(path, Bytes("first"));
     EXPECT_EQ(Get(path), "first");
     const mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(fs::status(path).permissions(), fs::perms(0666 & ~mask));
 
     chmod(path.c_str(), 0640);
-    WriteFileAtomically(path, Bytes("second, longer"));
+    WriteFileWhole(path, Bytes("second, longer"));
     EXPECT_EQ(Get(path), "second, longer");
     EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640));
-    WriteFileAtomically(path, {});
+    WriteFileWhole(path, {});
     EXPECT_EQ(Get(path), "");
     EXPECT_EQ(Names(dir_), std::vector<std::string>{"out.bmp"});  // no temporary left
 
     // A link is written through: it stays a link to the replaced file.
     fs::create_symlink(path, Path("link.bmp"));
-    WriteFileAtomically(Path("link.bmp"), Bytes("via link"));
+    WriteFileWhole(Path("link.bmp"), Bytes("via link"));
     EXPECT_TRUE(fs::is_symlink(Path("link.bmp")));
     EXPECT_EQ(Get(path), "via link");
 }
@@ -133,7 +134,7 @@ TEST_F(FileIO, FilesThatCannotBeCreatedAreLeftUntouched)
     chmod(readOnly.c_str(), 0444);
     fs::create_directory(Path("folder"));
     for (const std::string& path : {readOnly, Path("no/such/folder.bmp"), Path("folder"), Path("folder/"), std::string()})
-        ExpectFailure<EFCreateError>([&] { WriteFileAtomically(path, Bytes("new")); }, "ﾌｧｲﾙ " + path + " を作成できません");
+        ExpectFailure<EFCreateError>([&] { WriteFileWhole(path, Bytes("new")); }, "ﾌｧｲﾙ " + path + " を作成できません");
     EXPECT_EQ(Get(readOnly), "old");
     EXPECT_EQ(Names(dir_), (std::vector<std::string>{"folder", "locked.bmp"}));
 }
@@ -143,8 +144,8 @@ TEST_F(FileIO, AFullDiskKeepsTheOldFileAndLeavesNoTemporary)
     if (const std::string why = MountSmall(); !why.empty())
         GTEST_SKIP() << why;
     const std::string path = (Small() / "out.bmp").string();
-    WriteFileAtomically(path, Bytes(std::string(1000, 'o')));
-    ExpectFailure<EWriteError>([&] { WriteFileAtomically(path, Bytes(std::string(256 * 1024, 'n'))); },
+    WriteFileWhole(path, Bytes(std::string(1000, 'o')));
+    ExpectFailure<EWriteError>([&] { WriteFileWhole(path, Bytes(std::string(256 * 1024, 'n'))); },
                                "ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
     EXPECT_EQ(Get(path), std::string(1000, 'o'));
     EXPECT_EQ(Names(Small()), std::vector<std::string>{"out.bmp"});
@@ -290,7 +291,7 @@ protected:
     {
         return AsUser([&]() -> std::string {
             try {
-                WriteFileAtomically(path, Bytes(text));
+                WriteFileWhole(path, Bytes(text));
                 return {};
             } catch (const Exception& e) {
                 return e.Message();
@@ -377,7 +378,7 @@ TEST_F(SaveInPlace, ContentThatStopsComingChangesNothing)
     const std::pair<const char*, Writer> writers[] = {
         {"streamed",
          [&](const std::string& path, Failure failure) {
-             StreamFileAtomically(path, [&](const FileSink& sink) {
+             StreamFileWhole(path, [&](const FileSink& sink) {
                  for (int i = 0; i < Rows; ++i) {
                      handOver(failure, i);
                      const std::span<const uint8_t> piece(row);
@@ -387,7 +388,7 @@ TEST_F(SaveInPlace, ContentThatStopsComingChangesNothing)
          }},
         {"filled bottom-up",
          [&](const std::string& path, Failure failure) {
-             FillFileAtomically(path, Rows * RowBytes, [&](const FileRegionWriter& write) {
+             FillFileWhole(path, Rows * RowBytes, [&](const FileRegionWriter& write) {
                  for (int i = 0; i < Rows; ++i) {
                      handOver(failure, i);
                      write((Rows - 1 - i) * RowBytes, row);
@@ -441,7 +442,7 @@ TEST_F(SaveInPlace, WritersTakeTurnsUnderTheFilesLock)
     ASSERT_EQ(flock(holder, LOCK_EX), 0);
     std::atomic<bool> written = false;
     std::thread writer([&] {
-        WriteFileAtomically(path, Bytes("new"));
+        WriteFileWhole(path, Bytes("new"));
         written = true;
     });
     const auto waitsForTheLock = [inode = StatOf(path).st_ino] {
@@ -492,7 +493,7 @@ TEST_F(FileIO, FillsAFileByPartsAtTheirOffsets)
     for (FlushPolicy flush : {FlushPolicy::Always, FlushPolicy::WhenReplacing}) {
         SCOPED_TRACE(int(flush));
         const auto fill = [flush](const std::string& path) {
-            FillFileAtomically(
+            FillFileWhole(
                 path, 8,
                 [](const FileRegionWriter& write) {
                     write(5, std::vector<uint8_t>{'f', 'g', 'h'});

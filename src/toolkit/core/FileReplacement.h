@@ -1,7 +1,7 @@
 #pragma once
 // One file's content replaced as a whole: the new content is written into a temporary file and
 // put in place only once it is complete, by a rename where that is harmless, otherwise by a copy
-// over the old file under an exclusive lock (see WriteFileAtomically).
+// over the old file under an exclusive lock (see WriteFileWhole).
 #include "FileDescriptor.h"
 #include "FileTarget.h"
 #include "FileLocation.h"

@@ -3,10 +3,15 @@
 // Format (SysUtils.h) in order; %s takes text, %d a number given as text.
 
 namespace Msg {
+// The application title: the caption of the error box.
 inline constexpr const char* ApplicationTitle = "Tintara";
 
 inline constexpr const char* NotAnInteger = "'%s' は数値ではありません";
 inline constexpr const char* RegSetDataFailed = "'%s' の設定に失敗しました";
+// The registry's read failures, which the program catches and repairs, never shows.
+inline constexpr const char* RegNoKeyOpen = "'%s' を読み込めません (キーが開いていません)";
+inline constexpr const char* RegValueMissing = "'%s' がありません";
+inline constexpr const char* RegWrongType = "'%s' のデータ型が違います";
 
 inline constexpr const char* UnknownExtension = "拡張子 .%s の画像形式は処理できません";
 inline constexpr const char* FOpenError = "ﾌｧｲﾙ %s は開けません";

@@ -11,17 +11,13 @@
 #include <span>
 
 #include "Exception.h"
-#include "FileIO.h"
+#include "FileWriters.h"
 #include "Format.h"
+#include "InputFile.h"
 #include "LittleEndian.h"
 #include "Messages.h"
 
 namespace {
-
-// Read failures are caught and repaired by the program, never shown.
-constexpr const char* kNoKeyOpen = "'%s' を読み込めません (キーが開いていません)";
-constexpr const char* kValueMissing = "'%s' がありません";
-constexpr const char* kWrongType = "'%s' のデータ型が違います";
 
 const char* RootName(HKEY) { return "HKEY_CURRENT_USER"; }
 
@@ -92,7 +88,7 @@ bool MakeFolders(const std::string& folder)
 bool ReplaceFile(const std::string& path, const std::string& text)
 {
     try {
-        WriteFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        WriteFileWhole(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
         return true;
     } catch (const Exception&) {
         return false;
@@ -157,12 +153,12 @@ std::optional<RegValue> TRegistry::Lookup(const std::string& name) const
 int TRegistry::ReadInteger(const std::string& name) const
 {
     if (FCurrentKey.empty())
-        throw ERegistryException(Format(kNoKeyOpen, {name}));
+        throw ERegistryException(Format(Msg::RegNoKeyOpen, {name}));
     const auto value = Lookup(name);
     if (!value)
-        throw ERegistryException(Format(kValueMissing, {name}));
+        throw ERegistryException(Format(Msg::RegValueMissing, {name}));
     if (value->type != REG_DWORD || value->data.size() > 4)
-        throw ERegistryException(Format(kWrongType, {name}));
+        throw ERegistryException(Format(Msg::RegWrongType, {name}));
     // Shorter data is the low bytes of the integer; the missing high bytes are zero.
     std::array<uint8_t, 4> bytes{};
     std::copy(value->data.begin(), value->data.end(), bytes.begin());
@@ -175,7 +171,7 @@ std::string TRegistry::ReadString(const std::string& name) const
     if (!value || value->data.empty())
         return {};
     if (value->type != REG_SZ && value->type != REG_EXPAND_SZ)
-        throw ERegistryException(Format(kWrongType, {name}));
+        throw ERegistryException(Format(Msg::RegWrongType, {name}));
     const std::string text(value->data.begin(), value->data.end());
     return text.substr(0, text.find('\0'));
 }

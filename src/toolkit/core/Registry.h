@@ -4,7 +4,7 @@
 // The keys live in one REGEDIT4 text file, $XDG_CONFIG_HOME/Korvel/Tintara.reg (~/.config when
 // XDG_CONFIG_HOME is unset, empty or relative). The accessor keeps nothing in memory but the
 // open key's path: every read loads the file and every write loads it, sets the one value and
-// replaces the file atomically, so two accessors (or two programs) interleave value by value
+// replaces the file whole (WriteFileWhole), so two accessors (or two programs) interleave value by value
 // and the last write of a value wins. Lines the store does not change are kept byte for byte.
 //
 // A file that cannot be parsed holds no readable value; the first write that replaces it first

@@ -2,7 +2,7 @@
 // A device-independent bitmap as the toolkit holds it: size, bits per pixel, palette, the
 // header fields read from its file, and pixel rows. Rows are kept top row first in memory,
 // each (width * bits + 31) / 32 * 4 bytes long, padding included, whatever order the file
-// stored them in; TopDown() remembers that order for writing back.
+// stored them in; Header().TopDown remembers that order for writing back.
 //
 // Pixels are shared between bitmaps copied from one another until one of them is written
 // (copy on write): ScanLine() on a non-const bitmap gives it rows of its own first.
@@ -29,7 +29,7 @@ struct TBitmapHeader {
     bool operator==(const TBitmapHeader&) const = default;
 };
 
-class PixelStore;  // the shared, reference-counted row memory (Bitmap.cpp)
+class PixelStore;  // the shared, reference-counted row memory (PixelStore.h)
 
 class TBitmap : public TGraphic {
 public:

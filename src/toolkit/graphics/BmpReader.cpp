@@ -26,64 +26,66 @@ void Need(Bytes bytes, uint64_t at, uint64_t count)
         ThrowShort();
 }
 
-void ParseCoreHeader(Bytes b, BmpInfo& info)
+void ParseCoreHeader(Bytes b, BmpHeaders& headers)
 {
     constexpr size_t h = BmpFileHeaderSize;
-    info.width = ReadU16(b, h + 4);
-    info.height = ReadU16(b, h + 6);
+    headers.width = ReadU16(b, h + 4);
+    headers.height = ReadU16(b, h + 6);
     if (ReadU16(b, h + 8) != 1)
         ThrowInvalid("the header gives a plane count other than 1");
-    info.bitsPerPixel = ReadU16(b, h + 10);
+    headers.bitsPerPixel = ReadU16(b, h + 10);
 }
 
-void ParseInfoHeader(Bytes b, BmpInfo& info)
+void ParseInfoHeader(Bytes b, BmpHeaders& headers)
 {
     constexpr size_t h = BmpFileHeaderSize;
-    info.width = ReadI32(b, h + 4);
-    info.height = ReadI32(b, h + 8);
+    headers.width = ReadI32(b, h + 4);
+    headers.height = ReadI32(b, h + 8);
     if (ReadU16(b, h + 12) != 1)
         ThrowInvalid("the header gives a plane count other than 1");
-    info.bitsPerPixel = ReadU16(b, h + 14);
-    info.compression = ReadU32(b, h + 16);
-    info.xPelsPerMeter = ReadI32(b, h + 24);
-    info.yPelsPerMeter = ReadI32(b, h + 28);
-    info.clrUsed = ReadU32(b, h + 32);
-    info.clrImportant = ReadU32(b, h + 36);
+    headers.bitsPerPixel = ReadU16(b, h + 14);
+    headers.compression = ReadU32(b, h + 16);
+    headers.kept.XPelsPerMeter = ReadI32(b, h + 24);
+    headers.kept.YPelsPerMeter = ReadI32(b, h + 28);
+    headers.kept.ClrUsed = ReadU32(b, h + 32);
+    headers.kept.ClrImportant = ReadU32(b, h + 36);
 }
 
 // Bit-field masks follow a 40-byte header and sit inside the longer ones.
-size_t ParseMasks(Bytes b, BmpInfo& info, size_t offset)
+size_t ParseMasks(Bytes b, BmpHeaders& headers, size_t offset)
 {
-    if (info.core() || info.compression != uint32_t(BmpCompression::BitFields))
+    if (headers.core() || headers.compression != uint32_t(BmpCompression::BitFields))
         return offset;
     size_t at = BmpFileHeaderSize + BmpInfoHeaderSize;
-    if (info.headerSize < BmpInfoHeaderWithMasksSize) {
+    if (headers.headerSize < BmpInfoHeaderWithMasksSize) {
         Need(b, offset, BmpMaskBytes);
         at = offset;
         offset += BmpMaskBytes;
     }
-    info.masks = {ReadU32(b, at), ReadU32(b, at + 4), ReadU32(b, at + 8)};
+    headers.kept.Compression = headers.compression;
+    headers.kept.HasMasks = true;
+    headers.kept.Masks = {ReadU32(b, at), ReadU32(b, at + 4), ReadU32(b, at + 8)};
     return offset;
 }
 
 // The header's used-colour count, or, when it has none (always so for the core header), 2, 16
 // or 256 entries for 1, 4 or 8 bits and none for more. A depth no bitmap has has no table to
 // look for: the verdict refuses it.
-size_t TableEntries(const BmpInfo& info)
+size_t TableEntries(const BmpHeaders& headers)
 {
-    if (!IsBmpDepth(info.bitsPerPixel))
+    if (!IsBmpDepth(headers.bitsPerPixel))
         return 0;
-    const size_t implied = info.bitsPerPixel <= 8 ? size_t{1} << info.bitsPerPixel : 0;
-    return info.core() || info.clrUsed == 0 ? implied : info.clrUsed;
+    const size_t implied = headers.bitsPerPixel <= 8 ? size_t{1} << headers.bitsPerPixel : 0;
+    return headers.core() || headers.kept.ClrUsed == 0 ? implied : headers.kept.ClrUsed;
 }
 
-size_t EntrySize(const BmpInfo& info) { return info.core() ? 3 : 4; }
+size_t EntrySize(const BmpHeaders& headers) { return headers.core() ? 3 : 4; }
 
-std::vector<TRGBQuad> ReadPalette(Bytes b, const BmpInfo& info)
+std::vector<TRGBQuad> ReadPalette(Bytes b, const BmpHeaders& headers)
 {
-    std::vector<TRGBQuad> palette(std::min(info.tableEntries, size_t{BmpMaxPaletteEntries}));
+    std::vector<TRGBQuad> palette(std::min(headers.tableEntries, size_t{BmpMaxPaletteEntries}));
     for (size_t i = 0; i < palette.size(); ++i) {
-        const uint8_t* entry = b.data() + info.tableOffset + i * EntrySize(info);
+        const uint8_t* entry = b.data() + headers.tableOffset + i * EntrySize(headers);
         palette[i] = {entry[0], entry[1], entry[2], 0};
     }
     return palette;
@@ -97,11 +99,11 @@ struct Extent {
     uint64_t size = 0;
 };
 
-Extent PixelData(const BmpInfo& info, uint64_t size)
+Extent PixelData(const BmpHeaders& headers, uint64_t size)
 {
-    const uint64_t tableEnd = info.tableOffset + info.tableEntries * EntrySize(info);
-    const bool offsetUsable = info.pixelOffset >= info.tableOffset && info.pixelOffset <= size;
-    const uint64_t offset = offsetUsable ? info.pixelOffset : tableEnd;
+    const uint64_t tableEnd = headers.tableOffset + headers.tableEntries * EntrySize(headers);
+    const bool offsetUsable = headers.pixelOffset >= headers.tableOffset && headers.pixelOffset <= size;
+    const uint64_t offset = offsetUsable ? headers.pixelOffset : tableEnd;
     return {offset, size - offset};
 }
 
@@ -232,26 +234,9 @@ std::string DecodeRle(const BmpBytesAt& read, Extent extent, TBitmap& held, int 
     return Msg::RunLengthDataEnds;
 }
 
-TBitmapHeader HeaderFrom(const BmpInfo& info)
+bool IsRle(const BmpHeaders& headers)
 {
-    TBitmapHeader header;
-    header.CoreHeader = info.core();
-    header.TopDown = info.height < 0;
-    header.XPelsPerMeter = info.xPelsPerMeter;
-    header.YPelsPerMeter = info.yPelsPerMeter;
-    header.ClrUsed = info.clrUsed;
-    header.ClrImportant = info.clrImportant;
-    if (info.compression == uint32_t(BmpCompression::BitFields)) {
-        header.Compression = info.compression;
-        header.HasMasks = true;
-        header.Masks = info.masks;
-    }
-    return header;
-}
-
-bool IsRle(const BmpInfo& info)
-{
-    return info.compression == uint32_t(BmpCompression::Rle8) || info.compression == uint32_t(BmpCompression::Rle4);
+    return headers.compression == uint32_t(BmpCompression::Rle8) || headers.compression == uint32_t(BmpCompression::Rle4);
 }
 
 // The most pixel data the reader takes: whole rows when uncompressed; for run-length data two
@@ -267,18 +252,18 @@ uint64_t PixelDataBound(int64_t width, int64_t height, uint32_t bits, bool rle)
     return rowBytes * uint64_t(height) + 2;
 }
 
-bool CompressionFits(const BmpInfo& info)
+bool CompressionFits(const BmpHeaders& headers)
 {
-    switch (BmpCompression(info.compression)) {
+    switch (BmpCompression(headers.compression)) {
     case BmpCompression::None: return true;
-    case BmpCompression::Rle8: return info.bitsPerPixel == 8;
-    case BmpCompression::Rle4: return info.bitsPerPixel == 4;
-    case BmpCompression::BitFields: return info.bitsPerPixel == 16 || info.bitsPerPixel == 32;
+    case BmpCompression::Rle8: return headers.bitsPerPixel == 8;
+    case BmpCompression::Rle4: return headers.bitsPerPixel == 4;
+    case BmpCompression::BitFields: return headers.bitsPerPixel == 16 || headers.bitsPerPixel == 32;
     }
     return false;
 }
 
-// Whether the head holds the 54 bytes of the file header and the fields of the info header
+// Whether the head holds the 54 bytes of the file header and the fields of the headers header
 // that the bounds below read; a head that does not is the whole file.
 bool HasHeaders(Bytes head)
 {
@@ -298,41 +283,43 @@ uint64_t HeadersBound(Bytes head)
 }
 
 // What makes the headers describe no bitmap made here; nothing when they describe one.
-const char* InvalidityOf(const BmpInfo& info)
+const char* InvalidityOf(const BmpHeaders& headers)
 {
-    if (!IsBmpDepth(info.bitsPerPixel))
+    if (!IsBmpDepth(headers.bitsPerPixel))
         return Cause("the header gives a number of bits per pixel that no bitmap has");
-    if (!CompressionFits(info))
+    if (!CompressionFits(headers))
         return Cause("the header gives a compression that does not fit its bits per pixel");
-    if (info.width <= 0 || info.height == 0)
+    if (headers.width <= 0 || headers.height == 0)
         return Cause("the header gives no width or no height");
-    if (info.height < 0 && IsRle(info))
+    if (headers.height < 0 && IsRle(headers))
         return Cause("the header gives run-length data stored top-down");  // it is always bottom-up
     return nullptr;
 }
 
 }  // namespace
 
-BmpInfo ParseBmpInfo(Bytes bytes)
+BmpHeaders ParseBmpHeaders(Bytes bytes)
 {
     Need(bytes, 0, BmpFileHeaderSize);
     if (bytes[0] != 'B' || bytes[1] != 'M')
         ThrowInvalid("the file does not begin with BM");
-    BmpInfo info;
-    info.pixelOffset = ReadU32(bytes, 10);
+    BmpHeaders headers;
+    headers.pixelOffset = ReadU32(bytes, 10);
     Need(bytes, BmpFileHeaderSize, 4);
-    info.headerSize = ReadU32(bytes, BmpFileHeaderSize);
-    if (info.headerSize != BmpCoreHeaderSize && info.headerSize < BmpInfoHeaderSize)
+    headers.headerSize = ReadU32(bytes, BmpFileHeaderSize);
+    if (headers.headerSize != BmpCoreHeaderSize && headers.headerSize < BmpInfoHeaderSize)
         ThrowInvalid("the header's size is none a bitmap has");
-    Need(bytes, BmpFileHeaderSize, info.headerSize);
-    if (info.core())
-        ParseCoreHeader(bytes, info);
+    Need(bytes, BmpFileHeaderSize, headers.headerSize);
+    if (headers.core())
+        ParseCoreHeader(bytes, headers);
     else
-        ParseInfoHeader(bytes, info);
-    info.tableOffset = ParseMasks(bytes, info, BmpFileHeaderSize + info.headerSize);
-    info.tableEntries = TableEntries(info);
-    Need(bytes, info.tableOffset, uint64_t{info.tableEntries} * EntrySize(info));
-    return info;
+        ParseInfoHeader(bytes, headers);
+    headers.kept.CoreHeader = headers.core();
+    headers.kept.TopDown = headers.height < 0;
+    headers.tableOffset = ParseMasks(bytes, headers, BmpFileHeaderSize + headers.headerSize);
+    headers.tableEntries = TableEntries(headers);
+    Need(bytes, headers.tableOffset, uint64_t{headers.tableEntries} * EntrySize(headers));
+    return headers;
 }
 
 uint64_t BmpBytesNeeded(Bytes head)
@@ -351,18 +338,18 @@ uint64_t BmpBytesNeeded(Bytes head)
            PixelDataBound(width, height < 0 ? -height : height, bits, IsRle({.compression = compression}));
 }
 
-int HeldBitsPerPixel(const BmpInfo& info, int screenBitsPerPixel)
+int HeldBitsPerPixel(const BmpHeaders& headers, int screenBitsPerPixel)
 {
-    if (!IsRle(info) || screenBitsPerPixel <= 8)
-        return int(info.bitsPerPixel);
+    if (!IsRle(headers) || screenBitsPerPixel <= 8)
+        return int(headers.bitsPerPixel);
     return screenBitsPerPixel > 24 ? 32 : screenBitsPerPixel > 16 ? 24 : 16;
 }
 
-BmpVerdict CheckBmpInfo(const BmpInfo& info, int heldBitsPerPixel)
+BmpVerdict CheckBmpHeaders(const BmpHeaders& headers, int heldBitsPerPixel)
 {
-    if (InvalidityOf(info))
+    if (InvalidityOf(headers))
         return BmpVerdict::Invalid;
-    if (!TBitmap::FitsInMemory(info.width, info.height < 0 ? -info.height : info.height, heldBitsPerPixel))
+    if (!TBitmap::FitsInMemory(headers.width, headers.height < 0 ? -headers.height : headers.height, heldBitsPerPixel))
         return BmpVerdict::TooLarge;
     return BmpVerdict::Valid;
 }
@@ -382,20 +369,20 @@ TBitmap ReadBmp(Bytes head, uint64_t size, const BmpBytesAt& read, int screenBit
         longer.resize(read(0, longer));
         head = longer;
     }
-    const BmpInfo info = ParseBmpInfo(head);
-    const int heldBits = HeldBitsPerPixel(info, screenBitsPerPixel);
-    switch (CheckBmpInfo(info, heldBits)) {
-    case BmpVerdict::Invalid: ThrowInvalid(InvalidityOf(info));
+    const BmpHeaders headers = ParseBmpHeaders(head);
+    const int heldBits = HeldBitsPerPixel(headers, screenBitsPerPixel);
+    switch (CheckBmpHeaders(headers, heldBits)) {
+    case BmpVerdict::Invalid: ThrowInvalid(InvalidityOf(headers));
     case BmpVerdict::TooLarge: RaiseNotEnoughMemory();
     case BmpVerdict::Valid: break;
     }
-    const int height = int(info.height < 0 ? -info.height : info.height);
-    TBitmap bitmap(int(info.width), height, heldBits);
-    bitmap.SetPalette(ReadPalette(head, info));
-    const Extent data = PixelData(info, size);
-    std::string met = IsRle(info) ? DecodeRle(read, data, bitmap, int(info.bitsPerPixel))
-                                  : DecodeRows(read, data, bitmap, info.height < 0);
-    bitmap.Header() = HeaderFrom(info);
+    const int height = int(headers.height < 0 ? -headers.height : headers.height);
+    TBitmap bitmap(int(headers.width), height, heldBits);
+    bitmap.SetPalette(ReadPalette(head, headers));
+    const Extent data = PixelData(headers, size);
+    std::string met = IsRle(headers) ? DecodeRle(read, data, bitmap, int(headers.bitsPerPixel))
+                                  : DecodeRows(read, data, bitmap, headers.height < 0);
+    bitmap.Header() = headers.kept;
     if (warning)
         *warning = std::move(met);
     return bitmap;

@@ -156,7 +156,7 @@ void WriteBmp(const TBitmap& bitmap, const FileSink& write)
     }
 }
 
-void SaveBmpFile(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush)
+void WriteBmp(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush)
 {
-    StreamFileAtomically(path, [&bitmap](const FileSink& sink) { WriteBmp(bitmap, sink); }, flush);
+    StreamFileWhole(path, [&bitmap](const FileSink& sink) { WriteBmp(bitmap, sink); }, flush);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The bitmap file writer: explicit little-endian fields, one function per part of the file.
 #include "Bitmap.h"
-#include "FileIO.h"
+#include "FileWriters.h"
 
 #include <cstdint>
 #include <string>
@@ -46,7 +46,7 @@ private:
     bool topDown_ = false;
 };
 
-// Writes the file to disk as WriteFileAtomically does (the whole content in a temporary file
+// Writes the file to disk as WriteFileWhole does (the whole content in a temporary file
 // first, put in place once complete, with its messages), streaming the rows so that no second
 // copy of the picture is made.
-void SaveBmpFile(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush = FlushPolicy::Always);
+void WriteBmp(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush = FlushPolicy::Always);

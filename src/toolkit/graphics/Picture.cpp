@@ -2,9 +2,9 @@
 
 #include "BmpReader.h"
 #include "Exception.h"
-#include "FileIO.h"
 #include "Format.h"
 #include "Icon.h"
+#include "InputFile.h"
 #include "JpegImage.h"
 #include "Messages.h"
 #include "Metafile.h"

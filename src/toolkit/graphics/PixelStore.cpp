@@ -1,6 +1,7 @@
 #include "PixelStore.h"
 
 #include "Exception.h"
+#include "HugePages.h"
 
 #include <sys/mman.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr size_t HugePage = size_t{2} << 20;
+constexpr size_t HugePage = HugePageSize;
 
 // Maps `size` bytes (a multiple of HugePage) at a HugePage boundary: map one huge page more
 // than needed and give back the unaligned head and the tail.

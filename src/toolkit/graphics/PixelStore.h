@@ -1,8 +1,8 @@
 #pragma once
 // Zero-filled pixel memory shared between bitmaps (copy on write is decided by TBitmap).
-// Buffers of 2 MiB and more are mapped on their own, 2 MiB aligned and advised for huge
-// pages, so that filling a photo-sized buffer costs a few hundred page faults, not tens of
-// thousands; smaller ones come from the heap.
+// Buffers of a huge page (2 MiB) and more are mapped on their own, aligned to huge pages and
+// advised for them (HugePages.h), so that filling one costs one page fault per 2 MiB instead
+// of one per 4 KiB; smaller ones come from the heap.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

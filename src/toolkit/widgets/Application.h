@@ -34,7 +34,6 @@ public:
     template <class T>
     void CreateForm(T*& reference);
 
-    TForm* MainForm() const { return mainForm_; }
     // Shows the main form and runs the message loop until the main form closes. Warns on
     // standard error first when no installed font has the characters of the forms' labels.
     void Run();

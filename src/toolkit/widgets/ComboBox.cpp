@@ -116,13 +116,6 @@ void TComboBox::SetItemIndex(int index)
     Box()->setCurrentIndex(index);
 }
 
-std::vector<std::string> TComboBox::Items() const
-{
-    std::vector<std::string> items;
-    for (int i = 0; i < Box()->count(); ++i) items.push_back(ToStdString(Box()->itemText(i)));
-    return items;
-}
-
 void TComboBox::DrawEntry(QPainter& painter, int index, const TRect& rect, TOwnerDrawState state)
 {
     TCanvas canvas(painter);

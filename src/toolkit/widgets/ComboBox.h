@@ -22,7 +22,6 @@ public:
     // Selecting from code raises no change event.
     void SetItemIndex(int index);
     int ItemHeight() const { return itemHeight_; }
-    std::vector<std::string> Items() const;
 
     // The canvas of the entry being drawn; valid inside OnDrawItem only.
     TCanvas* Canvas() const { return canvas_; }

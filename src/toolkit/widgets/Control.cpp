@@ -63,8 +63,6 @@ void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
 
 void TControl::SetHint(const std::string& hint, bool showHint)
 {
-    hint_ = hint;
-    showHint_ = showHint;
     widget_->setToolTip(showHint ? ToQString(hint) : QString());
 }
 

@@ -37,10 +37,8 @@ public:
     bool Enabled() const;
     void SetEnabled(bool enabled);
 
-    // A hint is shown as a tool tip only when ShowHint is set.
-    const std::string& Hint() const { return hint_; }
+    // The hint is shown as a tool tip only when showHint is set.
     void SetHint(const std::string& hint, bool showHint);
-    bool ShowHint() const { return showHint_; }
 
     void SetFont(const TFont& font);
 
@@ -54,6 +52,4 @@ public:
 private:
     QWidget* widget_;
     bool visible_ = true;
-    std::string hint_;
-    bool showHint_ = false;
 };

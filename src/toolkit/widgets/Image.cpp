@@ -5,6 +5,7 @@
 #include "DevicePixels.h"
 #include "Guard.h"
 #include "QtConvert.h"
+#include "SmoothScale.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -24,7 +24,6 @@ public:
     // The non-const form asks for a redraw: the caller may replace the picture.
     TPicture& Picture();
     const TPicture& Picture() const { return picture_; }
-    bool Stretch() const { return stretch_; }
     void SetStretch(bool stretch);
     // A stretched picture that can be made at any resolution: given the ratio of device pixels to
     // logical pixels (above 1), the picture to stretch in place of Picture(). Made once a ratio.

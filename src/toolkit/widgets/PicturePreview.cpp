@@ -1,9 +1,9 @@
 #include "PicturePreview.h"
 
-#include "BitmapImage.h"
 #include "Desktop.h"
 #include "Icon.h"
 #include "Picture.h"
+#include "SmoothScale.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +15,7 @@
 namespace {
 const QSize kAreaSize(200, 200);
 
-struct Read {
+struct Preview {
     QImage shown;  // as drawn in the area; null when nothing is drawn
     QSize size;    // of the picture; empty when there is nothing to show
 };
@@ -27,10 +27,10 @@ QImage IconImage(const QString& path, QSize place)
     return icon.isNull() ? icon : icon.scaled(place, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// A picture file read with the toolkit's readers: a bitmap or an icon is drawn, a metafile
-// shows its size only; nothing when the file does not read or is empty. The full-size pixels
-// are dropped once the shown copy is made.
-Read ReadPicture(const QString& path)
+// The preview of a picture file read with the toolkit's readers: a bitmap or an icon is drawn, a
+// metafile shows its size only; nothing when the file does not read or is empty. The full-size
+// pixels are dropped once the shown copy is made.
+Preview PreviewOf(const QString& path)
 {
     try {
         TPicture picture;
@@ -84,10 +84,11 @@ PicturePreview::PicturePreview(QWidget* parent)
 
 void PicturePreview::ShowFile(const QString& path)
 {
-    const Read read = QFileInfo(path).isFile() ? ReadPicture(path) : Read();
-    shown_ = read.shown;
-    caption_->setText(read.size.isEmpty() ? QStringLiteral("(なし)")
-                                          : QStringLiteral("%1 x %2").arg(read.size.width()).arg(read.size.height()));
+    const Preview preview = QFileInfo(path).isFile() ? PreviewOf(path) : Preview();
+    shown_ = preview.shown;
+    caption_->setText(preview.size.isEmpty()
+                          ? QStringLiteral("(なし)")
+                          : QStringLiteral("%1 x %2").arg(preview.size.width()).arg(preview.size.height()));
     area_->update();
 }
 

@@ -9,7 +9,6 @@
 #include <string>
 
 inline QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-inline TColor ToTColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 inline QString ToQString(const std::string& s) { return QString::fromStdString(s); }
 inline std::string ToStdString(const QString& s) { return s.toStdString(); }
 

@@ -1,20 +1,16 @@
-#include "FileIO.h"
+#include "FileWriters.h"
 
 #include "DescriptorWrites.h"
 #include "Exception.h"
 #include "FileReplacement.h"
-#include "Format.h"
-#include "HugePages.h"
 #include "Messages.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <new>
+#include <vector>
 
 namespace {
 
@@ -66,70 +62,12 @@ void FillStream(int fd, uint64_t size, const std::function<void(const FileRegion
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) : fd_(-1), size_(0)
+void WriteFileWhole(const OutputPath& path, std::span<const uint8_t> bytes, FlushPolicy flush)
 {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer, and a device may wait too.
-    if (path.find('\0') == std::string::npos)
-        fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    else
-        errno = EINVAL;  // no file has such a name
-    struct stat info;
-    const bool opened = fd_ >= 0 && fstat(fd_, &info) == 0;
-    if (!opened || !S_ISREG(info.st_mode)) {
-        // No call fails for what is no regular file: a folder has the system's error for it,
-        // another kind of file none.
-        const int error = !opened ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
-        if (fd_ >= 0)
-            close(fd_);
-        throw EFOpenError(Format(Msg::FOpenError, {path}), error);
-    }
-    size_ = uint64_t(info.st_size);
+    StreamFileWhole(path, [bytes](const FileSink& sink) { sink(FilePieces(&bytes, 1)); }, flush);
 }
 
-InputFile::~InputFile() { close(fd_); }
-
-std::vector<uint8_t> InputFile::ReadHead(uint64_t count) const
-{
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.reserve(size_t(std::min(count, size_)));
-    } catch (const std::bad_alloc&) {
-        RaiseNotEnoughMemory();
-    }
-    AdviseHugePages(bytes.data(), bytes.capacity());
-    bytes.resize(bytes.capacity());
-    bytes.resize(ReadAt(0, bytes));
-    return bytes;
-}
-
-size_t InputFile::ReadAt(uint64_t offset, std::span<uint8_t> into) const
-{
-    size_t done = 0;
-    while (done < into.size()) {
-        const ssize_t n = pread(fd_, into.data() + done, into.size() - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw EReadError(Msg::ReadError, errno);
-        if (n == 0)
-            break;  // the end of the file, which may have shrunk while it was read
-        done += size_t(n);
-    }
-    return done;
-}
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path)
-{
-    const InputFile file(path);
-    return file.ReadHead(file.Size());
-}
-
-void WriteFileAtomically(const OutputPath& path, std::span<const uint8_t> bytes, FlushPolicy flush)
-{
-    StreamFileAtomically(path, [bytes](const FileSink& sink) { sink(FilePieces(&bytes, 1)); }, flush);
-}
-
-void StreamFileAtomically(const OutputPath& path, const std::function<void(const FileSink&)>& produce,
+void StreamFileWhole(const OutputPath& path, const std::function<void(const FileSink&)>& produce,
                           FlushPolicy flush)
 {
     if (path.standardOutput)
@@ -139,7 +77,7 @@ void StreamFileAtomically(const OutputPath& path, const std::function<void(const
     replacement.Commit();
 }
 
-void FillFileAtomically(const OutputPath& path, uint64_t size,
+void FillFileWhole(const OutputPath& path, uint64_t size,
                         const std::function<void(const FileRegionWriter&)>& produce, FlushPolicy flush)
 {
     if (path.standardOutput)
