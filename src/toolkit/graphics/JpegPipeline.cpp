@@ -3,6 +3,7 @@
 #include "JpegCoefficientReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -133,11 +134,7 @@ public:
     }
     void WorkWithEntropyHands() { Work(entropyHands_); }
 
-    bool Stopped()
-    {
-        std::lock_guard lock(mutex_);
-        return stopped_;
-    }
+    bool Stopped() const { return stopped_; }
 
 private:
     struct Store {
@@ -188,7 +185,7 @@ private:
     void Reconstruct(RowRange rows, Hands& hands)
     {
         const JpegLayout& layout = plan_.Layout;
-        for (int k = rows.First; k < rows.End; ++k) {
+        for (int k = rows.First; k < rows.End && !stopped_; ++k) {
             const int first = k * layout.RowsPerImcuRow();
             const int end = std::min(first + layout.RowsPerImcuRow(), layout.Height);
             if (rowsDone_ == nullptr) {
@@ -235,7 +232,7 @@ private:
     int claimed_ = 0;
     std::vector<bool> reconstructed_;
     int doneBelow_ = 0;  // every iMCU row below it is reconstructed
-    bool stopped_ = false;
+    std::atomic<bool> stopped_ = false;  // set under the mutex, read anywhere
 
     Hands entropyHands_;
 };
