@@ -11,8 +11,8 @@ if(NOT TARGET sanitized_tests)
   add_custom_target(sanitized_tests)
 endif()
 
-set(TINTARA_FIXTURES "${PROJECT_SOURCE_DIR}/../shared/fixtures" CACHE PATH
-    "Shared test data; tests that need it skip when it is absent")
+# The public BMP corpus, kept in the repository so that a plain clone runs every test.
+set(TINTARA_BMP_SUITE "${PROJECT_SOURCE_DIR}/tests/data/bmpsuite")
 
 function(tintara_add_test name)
   cmake_parse_arguments(T "WIDGETS;SANITIZED;DISPLAY_FREE" "" "SOURCES;LIBS" ${ARGN})
@@ -22,7 +22,7 @@ function(tintara_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
-    TINTARA_FIXTURES="${TINTARA_FIXTURES}" TINTARA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    TINTARA_BMP_SUITE="${TINTARA_BMP_SUITE}" TINTARA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   set(label plain)
   if(T_SANITIZED)
     set(label sanitized)

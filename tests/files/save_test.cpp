@@ -230,8 +230,8 @@ TEST_F(SaveTest, AFileThatCannotBeCreatedGivesTheCreateMessageAndTouchesNothing)
 // picture.
 TEST_F(SaveTest, CorpusFilesSavedAsOpenedReadBackUnchanged)
 {
-    const fs::path good = fs::path(TINTARA_FIXTURES) / "bmpsuite" / "g";
-    if (!fs::exists(good)) GTEST_SKIP() << "the BMP corpus is not at " << good << " (shared fixtures absent)";
+    const fs::path good = fs::path(TINTARA_BMP_SUITE) / "g";
+    ASSERT_TRUE(fs::is_directory(good)) << "the BMP corpus is missing: " << good;
     int saved = 0;
     for (const auto& entry : fs::directory_iterator(good)) {
         SCOPED_TRACE(entry.path().filename().string());

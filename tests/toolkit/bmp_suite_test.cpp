@@ -18,19 +18,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path Suite = fs::path(TINTARA_FIXTURES) / "bmpsuite";
-
-#define SKIP_WITHOUT_SUITE()                                                         \
-    if (!fs::exists(Suite))                                                          \
-    GTEST_SKIP() << "the BMP corpus is not at " << Suite << " (shared fixtures absent)"
+const fs::path Suite = fs::path(TINTARA_BMP_SUITE);
 
 TBitmap Read(const fs::path& file) { return ReadBmp(ReadFileBytes(file.string()), 24); }
 
+// The corpus's files in one of its folders; a missing or empty folder fails the test that asked.
 std::vector<fs::path> FilesIn(const char* folder)
 {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(Suite / folder))
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(Suite / folder, error))
         files.push_back(entry.path());
+    if (files.empty())
+        ADD_FAILURE() << "the BMP corpus has no files at " << Suite / folder;
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -47,7 +47,6 @@ const std::map<std::string, std::string> ReferenceOf = {
 
 TEST(BmpSuite, GoodFilesMatchTheirReferencePixelForPixel)
 {
-    SKIP_WITHOUT_SUITE();
     for (const fs::path& file : FilesIn("g")) {
         const std::string stem = file.stem().string();
         SCOPED_TRACE(stem);
@@ -76,7 +75,6 @@ TEST(BmpSuite, GoodFilesMatchTheirReferencePixelForPixel)
 
 TEST(BmpSuite, GoodFilesSurviveASaveAndReadBack)
 {
-    SKIP_WITHOUT_SUITE();
     for (const fs::path& file : FilesIn("g")) {
         SCOPED_TRACE(file.filename().string());
         const TBitmap original = Read(file);
@@ -95,7 +93,6 @@ TEST(BmpSuite, GoodFilesSurviveASaveAndReadBack)
 
 TEST(BmpSuite, QuestionableAndBadFilesReadOrFailWithAToolkitMessage)
 {
-    SKIP_WITHOUT_SUITE();
     const std::set<std::string> messages = {
         Msg::ReadError, Msg::InvalidBitmap, "Win32 ｴﾗｰ。ｺｰﾄﾞ: 8.\nこのコマンドを実行するのに十分な記憶域がありません。"};
     for (const char* folder : {"q", "b"}) {
