@@ -4,6 +4,7 @@
 #include "FileIO.h"
 #include "JpegDecoder.h"
 #include "JpegImage.h"
+#include "JpegPipeline.h"
 #include "Monotone.h"
 
 #include <algorithm>
@@ -39,7 +40,6 @@ public:
     }
 
     uint8_t* const* Rows() const { return rows_.data(); }
-    const uint8_t* Row(int y) const { return rows_[size_t(y)]; }
     int BandOf(int y) const { return int(std::upper_bound(starts_.begin(), starts_.end(), y) - starts_.begin()) - 1; }
 
 private:
@@ -111,13 +111,13 @@ public:
     {
     }
 
-    // Rows from .. to - 1, at most `mostRows`. Consecutive rows are stored next to each other,
-    // bottom-up or top-down; the padding bytes stay zero.
-    void Write(const RowSlots& slots, int from, int to)
+    // Rows from .. to - 1 (at most `mostRows`), decoded in rows[0 .. to - from). Consecutive
+    // rows are stored next to each other, bottom-up or top-down; the padding bytes stay zero.
+    void Write(const uint8_t* const* rows, int from, int to)
     {
         const uint64_t start = std::min(plan_.RowOffset(from), plan_.RowOffset(to - 1));
         for (int y = from; y < to; ++y)
-            MonotoneRow(slots.Row(y), rows_.data() + (plan_.RowOffset(y) - start), width_, table_);
+            MonotoneRow(rows[y - from], rows_.data() + (plan_.RowOffset(y) - start), width_, table_);
         write_(start, std::span(rows_.data(), plan_.RowSize() * size_t(to - from)));
     }
 
@@ -127,6 +127,37 @@ private:
     const TintTable& table_;
     const FileRegionWriter& write_;
     std::vector<uint8_t> rows_;
+};
+
+// Toning and writing on several threads at once: the first failure is kept, and it or a stop
+// ends every thread's writing.
+class GuardedWriting {
+public:
+    GuardedWriting(const std::atomic<bool>& stop, std::exception_ptr& failure) : stop_(stop), failure_(failure) {}
+
+    // Runs `writeRows` unless the run stops or failed; false when the decoding is to stop.
+    template <typename WriteRows>
+    bool operator()(WriteRows&& writeRows)
+    {
+        if (stop_ || failed_)
+            return false;
+        try {
+            writeRows();
+            return true;
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            if (!failure_)
+                failure_ = std::current_exception();
+            failed_ = true;
+            return false;
+        }
+    }
+
+private:
+    const std::atomic<bool>& stop_;
+    std::exception_ptr& failure_;
+    std::mutex mutex_;
+    std::atomic<bool> failed_ = false;
 };
 
 // One decompressor, with a second thread that tones and writes the rows as they come.
@@ -141,7 +172,7 @@ int DecodeWithTonerThread(std::span<const uint8_t> jpeg, const BmpFilePlan& plan
     std::thread toning([&] {
         try {
             for (int toned = 0, ready; toned < height && (ready = handOver.WaitForRows(toned)) >= 0; toned = ready) {
-                writer.Write(slots, toned, ready);
+                writer.Write(slots.Rows() + toned, toned, ready);
                 handOver.Toned(ready);
             }
         } catch (...) {
@@ -168,21 +199,23 @@ int DecodeToningInline(std::span<const uint8_t> jpeg, std::span<const int> bandS
     std::vector<RowWriter> writers;
     for (size_t k = 0; k < bandStarts.size(); ++k)
         writers.emplace_back(plan, width, table, write, JpegRowsPerStep);
-    std::mutex failureMutex;
-    std::atomic<bool> failed = false;
+    GuardedWriting guarded(stop, failure);
     return DecodeJpegBands(jpeg, slots.Rows(), bandStarts, JpegBandYield::WhenBusy, [&](int from, int to) {
-        if (stop || failed)
-            return false;
-        try {
-            writers[size_t(slots.BandOf(from))].Write(slots, from, to);
-            return true;
-        } catch (...) {
-            std::lock_guard lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
-            failed = true;
-            return false;
-        }
+        return guarded([&] { writers[size_t(slots.BandOf(from))].Write(slots.Rows() + from, from, to); });
+    });
+}
+
+// The pipelined decoder's threads tone and write the rows each of them reconstructs.
+int DecodePipelined(std::span<const uint8_t> jpeg, const JpegPipelinePlan& pipeline, const BmpFilePlan& plan, int width,
+                    const TintTable& table, const FileRegionWriter& write, const std::atomic<bool>& stop,
+                    std::exception_ptr& failure)
+{
+    std::vector<RowWriter> writers;
+    for (int thread = 0; thread <= pipeline.Workers; ++thread)
+        writers.emplace_back(plan, width, table, write, pipeline.Layout.RowsPerImcuRow());
+    GuardedWriting guarded(stop, failure);
+    return DecodeJpegPipelined(jpeg, pipeline, [&](int thread, int from, int to, const uint8_t* const* rows) {
+        return guarded([&] { writers[size_t(thread)].Write(rows, from, to); });
     });
 }
 
@@ -193,17 +226,19 @@ void ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height
 {
     // The shape of the window's result: a fresh 24-bit bitmap, whose rows are never touched.
     const BmpFilePlan plan(TBitmap(width, height, 24));
-    // With processors to spare, a picture that splits is decoded in bands; one that does not
-    // gets a second thread for its toning.
-    const std::vector<int> bandStarts =
-        processors == JpegProcessors::Spare ? JpegBandStarts(jpeg, 0, kToningWork) : std::vector<int>{0};
-    const bool tonerThread = processors == JpegProcessors::Spare && bandStarts.size() == 1;
+    // With processors to spare, a sequential file is decoded in two stages, another that
+    // splits in bands; one that does neither gets a second thread for its toning.
+    JpegPipelinePlan pipeline;
+    const bool pipelined = processors == JpegProcessors::Spare && PlanJpegPipeline(jpeg, 0, pipeline);
+    const std::vector<int> bandStarts = processors == JpegProcessors::Spare && !pipelined
+                                            ? JpegBandStarts(jpeg, 0, kToningWork) : std::vector<int>{0};
+    const bool tonerThread = processors == JpegProcessors::Spare && !pipelined && bandStarts.size() == 1;
     FillFileAtomically(path, plan.FileSize(), [&](const FileRegionWriter& write) {
         write(0, plan.Headers());
         std::exception_ptr failure;
-        const int code = tonerThread
-                             ? DecodeWithTonerThread(jpeg, plan, width, height, table, write, stop, failure)
-                             : DecodeToningInline(jpeg, bandStarts, plan, width, height, table, write, stop, failure);
+        const int code = pipelined     ? DecodePipelined(jpeg, pipeline, plan, width, table, write, stop, failure)
+                         : tonerThread ? DecodeWithTonerThread(jpeg, plan, width, height, table, write, stop, failure)
+                                       : DecodeToningInline(jpeg, bandStarts, plan, width, height, table, write, stop, failure);
         if (failure)
             std::rethrow_exception(failure);
         if (stop)

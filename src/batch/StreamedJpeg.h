@@ -1,9 +1,10 @@
 #pragma once
 // A colour JPEG toned into its bitmap file while it decodes: rows are decoded into small rings
 // and toned and written straight to their place in the file, with no picture-sized buffer. With
-// processors to spare, the picture is decoded in bands on them, each band toning its own rows;
-// a picture too small to split gets a second thread for the toning and writing instead, so
-// that they hide behind the decoding.
+// processors to spare, a sequential picture is decoded in two stages (JpegPipeline.h), each
+// reconstruction thread toning the rows it makes; another picture that splits is decoded in
+// bands, each band toning its own rows; one too small for either gets a second thread for the
+// toning and writing instead, so that they hide behind the decoding.
 #include "ColourRule.h"
 #include "FileIO.h"
 

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,7 +241,11 @@ Decoded HandedOver(const Bytes& data, const JpegPipelinePlan& plan)
 {
     Picture24 picture(plan.Layout.Width, plan.Layout.Height);
     std::vector<std::atomic<int>> arrivals(size_t(plan.Layout.Height));
-    const int code = DecodeJpegPipelined(data, plan, [&](int from, int to, const uint8_t* const* rows) {
+    std::vector<std::thread::id> threads(size_t(plan.Workers) + 1);
+    const int code = DecodeJpegPipelined(data, plan, [&](int thread, int from, int to, const uint8_t* const* rows) {
+        // Each index belongs to one thread.
+        EXPECT_TRUE(threads[size_t(thread)] == std::thread::id() || threads[size_t(thread)] == std::this_thread::get_id());
+        threads[size_t(thread)] = std::this_thread::get_id();
         for (int y = from; y < to; ++y) {
             ++arrivals[size_t(y)];
             std::copy_n(rows[y - from], picture.RowSize, picture.Rows[size_t(y)]);
@@ -424,10 +429,11 @@ TEST(JpegPipeline, PlansOnlySequentialColourFilesLargeEnough)
     EXPECT_EQ(plans(Bytes{0xFF, 0xD8, 0xFF}, 2), 0);
 }
 
-// A receiver that says stop stops every thread within the row it is on: here the first
-// thread to hand rows over is held inside the receiver until another one says stop, and
-// must then hand over nothing more of the rows it claimed.
-TEST(JpegPipeline, StopsEveryThreadWithinItsRow)
+// A receiver that says stop ends the decoding however many threads reconstruct, the entropy
+// decoder's thread too, which may be waiting for room in its ring: here the first thread to
+// hand rows over is held inside the receiver until another one says stop, and the receiver
+// says stop to every later call. No thread hands rows over again after being told stop.
+TEST(JpegPipeline, StopsWhenTheReceiverSaysSo)
 {
     const Bytes data = Encode({300, 700});
     JpegPipelinePlan plan;
@@ -438,28 +444,23 @@ TEST(JpegPipeline, StopsEveryThreadWithinItsRow)
         std::condition_variable changed;
         std::thread::id held;
         bool stopped = false;
-        int rowsAfterStop = 0;
-        const int code = DecodeJpegPipelined(data, plan, [&](int, int, const uint8_t* const*) {
+        std::set<std::thread::id> toldStop;
+        const int code = DecodeJpegPipelined(data, plan, [&](int, int, int, const uint8_t* const*) {
             std::unique_lock lock(mutex);
-            if (stopped) {
-                ++rowsAfterStop;
-                return false;
-            }
+            EXPECT_EQ(toldStop.count(std::this_thread::get_id()), 0u);
             if (held == std::thread::id()) {
                 held = std::this_thread::get_id();
                 changed.wait(lock, [&] { return stopped; });
-                return true;
             }
             stopped = true;
             changed.notify_all();
+            toldStop.insert(std::this_thread::get_id());
             return false;
         });
         EXPECT_EQ(code, JpegStopped);
-        // Threads other than these two may each have had one row under way.
-        EXPECT_LE(rowsAfterStop, workers - 1);
     }
     plan.Workers = 0;
-    EXPECT_EQ(DecodeJpegPipelined(data, plan, [](int, int, const uint8_t* const*) { return false; }), JpegStopped);
+    EXPECT_EQ(DecodeJpegPipelined(data, plan, [](int, int, int, const uint8_t* const*) { return false; }), JpegStopped);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "JpegCoefficientReader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -40,11 +39,12 @@ struct RowRange {
 // One thread's means of reconstruction: its own samples and, where rows are handed over, its
 // own rows for them.
 struct Hands {
+    int Thread;  // 0 for the entropy decoder's
     JpegReconstruction Reconstruction;
     std::vector<uint8_t> Pixels;
     std::vector<uint8_t*> Rows;
 
-    Hands(const JpegPipelinePlan& plan, bool ownRows) : Reconstruction(plan.Layout, plan.Kernel)
+    Hands(int thread, const JpegPipelinePlan& plan, bool ownRows) : Thread(thread), Reconstruction(plan.Layout, plan.Kernel)
     {
         if (!ownRows)
             return;
@@ -67,7 +67,7 @@ public:
         : plan_(plan), pictureRows_(pictureRows), rowsDone_(rowsDone), total_(plan.Layout.ImcuRows()),
           neighbours_(plan.Layout.NeedsNeighbourRows() ? 1 : 0),
           slots_(kClaimRows * (plan.Workers + 1) + neighbours_ + 2), reconstructed_(size_t(total_), false),
-          entropyHands_(plan, rowsDone != nullptr)
+          entropyHands_(0, plan, rowsDone != nullptr)
     {
         for (size_t c = 0; c < stores_.size(); ++c) {
             const JpegComponent& component = plan.Layout.Components[c];
@@ -127,13 +127,14 @@ public:
         for (RowRange rows; !(rows = ClaimWaiting()).Empty();)
             Reconstruct(rows, hands);
     }
-    void Work()
+    void Work(int thread)
     {
-        Hands hands(plan_, rowsDone_ != nullptr);
+        Hands hands(thread, plan_, rowsDone_ != nullptr);
         Work(hands);
     }
     void WorkWithEntropyHands() { Work(entropyHands_); }
 
+    // Once every thread is done.
     bool Stopped() const { return stopped_; }
 
 private:
@@ -185,14 +186,14 @@ private:
     void Reconstruct(RowRange rows, Hands& hands)
     {
         const JpegLayout& layout = plan_.Layout;
-        for (int k = rows.First; k < rows.End && !stopped_; ++k) {
+        for (int k = rows.First; k < rows.End; ++k) {
             const int first = k * layout.RowsPerImcuRow();
             const int end = std::min(first + layout.RowsPerImcuRow(), layout.Height);
             if (rowsDone_ == nullptr) {
                 hands.Reconstruction.Reconstruct(k, *this, pictureRows_ + first);
             } else {
                 hands.Reconstruction.Reconstruct(k, *this, hands.Rows.data());
-                if (!(*rowsDone_)(first, end, hands.Rows.data())) {
+                if (!(*rowsDone_)(hands.Thread, first, end, hands.Rows.data())) {
                     Stop();
                     return;
                 }
@@ -232,7 +233,7 @@ private:
     int claimed_ = 0;
     std::vector<bool> reconstructed_;
     int doneBelow_ = 0;  // every iMCU row below it is reconstructed
-    std::atomic<bool> stopped_ = false;  // set under the mutex, read anywhere
+    bool stopped_ = false;
 
     Hands entropyHands_;
 };
@@ -243,9 +244,9 @@ int Run(std::span<const uint8_t> data, const JpegPipelinePlan& plan, uint8_t* co
     std::vector<std::thread> workers;
     workers.reserve(size_t(plan.Workers));
     // A thread that cannot start leaves its share to the others, this one included.
-    for (int w = 0; w < plan.Workers; ++w) {
+    for (int w = 1; w <= plan.Workers; ++w) {
         try {
-            workers.emplace_back([&pipeline] { pipeline.Work(); });
+            workers.emplace_back([&pipeline, w] { pipeline.Work(w); });
         } catch (const std::system_error&) {
             break;
         }
