@@ -95,6 +95,33 @@ INLINE_AVX2 int RowsOneToSevenZero(const __m256i coefficients[8])
     return ((zeroBytes & 0xFFFF) == 0xFFFF ? 1 : 0) | ((zeroBytes >> 16) == 0xFFFF ? 2 : 0);
 }
 
+// Stores pass 2's output as samples: v[x] holds column x of each lane's block (one row per
+// 16-bit element). Packing two columns to bytes saturates them to -128..127; three rounds of
+// interleaving then turn columns into rows, two rows in each lane.
+INLINE_AVX2 void StoreSamples(const __m256i v[8], uint8_t* outA, uint8_t* outB, ptrdiff_t stride)
+{
+    const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));  // -128..127 to 0..255
+    const __m256i c04 = _mm256_packs_epi16(v[0], v[4]), c15 = _mm256_packs_epi16(v[1], v[5]);
+    const __m256i c26 = _mm256_packs_epi16(v[2], v[6]), c37 = _mm256_packs_epi16(v[3], v[7]);
+    // Bytes of columns 0 and 1 (then 4 and 5, 2 and 3, 6 and 7) alternating, row by row.
+    const __m256i c01 = _mm256_unpacklo_epi8(c04, c15), c45 = _mm256_unpackhi_epi8(c04, c15);
+    const __m256i c23 = _mm256_unpacklo_epi8(c26, c37), c67 = _mm256_unpackhi_epi8(c26, c37);
+    // Columns 0-3 (then 4-7) of rows 0-3 and of rows 4-7.
+    const __m256i top03 = _mm256_unpacklo_epi16(c01, c23), bottom03 = _mm256_unpackhi_epi16(c01, c23);
+    const __m256i top47 = _mm256_unpacklo_epi16(c45, c67), bottom47 = _mm256_unpackhi_epi16(c45, c67);
+    const __m256i rows[4] = {_mm256_xor_si256(_mm256_unpacklo_epi32(top03, top47), flip),
+                             _mm256_xor_si256(_mm256_unpackhi_epi32(top03, top47), flip),
+                             _mm256_xor_si256(_mm256_unpacklo_epi32(bottom03, bottom47), flip),
+                             _mm256_xor_si256(_mm256_unpackhi_epi32(bottom03, bottom47), flip)};
+    for (int k = 0; k < 4; ++k) {
+        const __m128i low = _mm256_castsi256_si128(rows[k]), high = _mm256_extracti128_si256(rows[k], 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(outA + 2 * k * stride), low);
+        _mm_storeh_pd(reinterpret_cast<double*>(outA + (2 * k + 1) * stride), _mm_castsi128_pd(low));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(outB + 2 * k * stride), high);
+        _mm_storeh_pd(reinterpret_cast<double*>(outB + (2 * k + 1) * stride), _mm_castsi128_pd(high));
+    }
+}
+
 // Blocks a and b (a's samples at outA, b's at outB), a in the low lane and b in the high.
 INLINE_AVX2 void IdctTwo(const int16_t* a, const int16_t* b, const __m256i quant[8], uint8_t* outA, uint8_t* outB,
                          ptrdiff_t stride)
@@ -121,17 +148,7 @@ INLINE_AVX2 void IdctTwo(const int16_t* a, const int16_t* b, const __m256i quant
     }
     Transpose(v);
     Transform<18>(v);
-    Transpose(v);
-    const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
-    for (int k = 0; k < 8; k += 2) {
-        // Rows k and k + 1 of each block, saturated to -128..127 and moved to 0..255.
-        const __m256i bytes = _mm256_xor_si256(_mm256_packs_epi16(v[k], v[k + 1]), flip);
-        const __m128i low = _mm256_castsi256_si128(bytes), high = _mm256_extracti128_si256(bytes, 1);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(outA + k * stride), low);
-        _mm_storeh_pd(reinterpret_cast<double*>(outA + (k + 1) * stride), _mm_castsi128_pd(low));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(outB + k * stride), high);
-        _mm_storeh_pd(reinterpret_cast<double*>(outB + (k + 1) * stride), _mm_castsi128_pd(high));
-    }
+    StoreSamples(v, outA, outB, stride);
 }
 
 TARGET_AVX2 void Idct(const int16_t* blocks, int count, const int16_t* quant, uint8_t* out, ptrdiff_t stride)
