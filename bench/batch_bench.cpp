@@ -3,23 +3,28 @@
 //
 //   single   one 24-megapixel 4:2:0 JPEG to a 24-bit bitmap file, against
 //            `djpeg -ppm -dct int -outfile /dev/null` of the same file (decoding alone is the
-//            floor); goal at most 1.15.
+//            floor); goal at most 0.7 on two quiet processors.
 //   tools    the same picture with GraphicsMagick, vips and ImageMagick doing their nearest
 //            equivalent (greyscale by luma, then a tint, a 24-bit bitmap file); `speedup` is the
 //            fastest tool's time over tintara-batch's, goal at least 4.
 //   jobs     50 pictures of 2 megapixels with -j 2 against -j 1; goal at least 1.8 on 2 cores.
+//   before   given another build of tintara-batch (say, of the previous version): the single
+//            picture with this one against that one, then again while another process keeps
+//            one processor busy, so that only one is free.
 //
 // Wall time is what the goals speak of; processor time (user and system of the process and its
 // threads, from wait4) is printed beside it. Outputs go to the folder of the inputs, on the
-// same disk. Usage: batch_bench [runs]  (default 7)
+// same disk. Usage: batch_bench [runs] [other tintara-batch]  (default 7 runs)
 #include "Bitmap.h"
 #include "JpegEncoder.h"
 #include "Timing.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <algorithm>
@@ -96,6 +101,20 @@ void Print(const char* what, const Times& measured, const Times& reference, cons
                 bench::Median(reference.cpu), bench::MedianRatio(measured.cpu, reference.cpu), goal);
 }
 
+// Keeps one processor busy in another process, in a session of its own as another user's
+// program would be, until killed.
+pid_t StartBusyProcess()
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        volatile unsigned long n = 0;
+        for (;;)
+            n = n + 1;
+    }
+    return pid;
+}
+
 void Processor()
 {
     if (FILE* lscpu = popen("lscpu | grep 'Model name'", "r")) {
@@ -129,7 +148,26 @@ int main(int argc, char** argv)
         fs::remove(out);  // a fresh output, as djpeg's: replacing an old file costs its removal
         Run({batch, "-q", "-t", "-22,16", "-o", out, big}, single);
     }
-    Print("single: 24 MP JPEG to BMP vs djpeg", single, djpeg, "goal <= 1.15");
+    Print("single: 24 MP JPEG to BMP vs djpeg", single, djpeg, "goal <= 0.7");
+
+    if (argc > 2) {
+        const std::string other = argv[2];
+        const auto compare = [&](const char* what, const char* goal) {
+            Times ours, theirs;
+            for (int i = 0; i < runs; ++i) {
+                fs::remove(out);
+                Run({other, "-q", "-t", "-22,16", "-o", out, big}, theirs);
+                fs::remove(out);
+                Run({batch, "-q", "-t", "-22,16", "-o", out, big}, ours);
+            }
+            Print(what, ours, theirs, goal);
+        };
+        compare("before: this build vs the other", "");
+        const pid_t busy = StartBusyProcess();
+        compare("before, one processor busy: this vs other", "goal <= 1.05");
+        kill(busy, SIGKILL);
+        waitpid(busy, nullptr, 0);
+    }
 
     // Greyscale by luma and the suntan tint (214, 188, 153 at Y = 192), as each tool says it.
     const std::string matrix = (folder / "suntan.mat").string();

@@ -12,7 +12,7 @@
 namespace {
 
 // Larger pictures only slow the search down.
-constexpr int64_t MaxPixels = 1 << 18;
+constexpr int64_t MaxPixels = 1 << 16;
 
 struct Decoded {
     int Code = 0;
