@@ -1,12 +1,12 @@
 #pragma once
-// Asks the kernel for 2 MiB pages on the aligned interior of a buffer that has not been
-// touched yet, so that filling a photo-sized buffer costs a few dozen page faults instead of
-// one per 4 KiB (transparent huge pages are commonly enabled only where advised).
+// Asks the kernel for 2 MiB pages, so that filling a large buffer costs a few dozen page faults
+// instead of one per 4 KiB (transparent huge pages are commonly enabled only where advised).
 #include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdint>
 
+// Advises huge pages on the aligned interior of a buffer that has not been touched yet.
 inline void AdviseHugePages(void* data, size_t size)
 {
     constexpr uintptr_t HugePage = uintptr_t{2} << 20;
@@ -16,3 +16,19 @@ inline void AdviseHugePages(void* data, size_t size)
     if (begin < end)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
+
+// Memory of its own, mapped 2 MiB aligned in whole huge pages and advised for them; zero-filled
+// by the kernel as it is first touched.
+class HugePageMapping {
+public:
+    explicit HugePageMapping(size_t size);  // raises EOSError (not enough memory) when refused
+    ~HugePageMapping();
+    HugePageMapping(const HugePageMapping&) = delete;
+    HugePageMapping& operator=(const HugePageMapping&) = delete;
+
+    uint8_t* Data() const { return data_; }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;  // the size mapped: whole huge pages
+};

@@ -1,5 +1,6 @@
 #include "JpegPipeline.h"
 
+#include "HugePages.h"
 #include "JpegCoefficientReader.h"
 
 #include <algorithm>
@@ -66,14 +67,14 @@ public:
     Pipeline(const JpegPipelinePlan& plan, uint8_t* const* pictureRows, const JpegRowsDone* rowsDone)
         : plan_(plan), pictureRows_(pictureRows), rowsDone_(rowsDone), total_(plan.Layout.ImcuRows()),
           neighbours_(plan.Layout.NeedsNeighbourRows() ? 1 : 0),
-          slots_(kClaimRows * (plan.Workers + 1) + neighbours_ + 2), reconstructed_(size_t(total_), false),
-          entropyHands_(0, plan, rowsDone != nullptr)
+          slots_(kClaimRows * (plan.Workers + 1) + neighbours_ + 2), memory_(RingBytes(plan.Layout, slots_)),
+          reconstructed_(size_t(total_), false), entropyHands_(0, plan, rowsDone != nullptr)
     {
+        int16_t* next = reinterpret_cast<int16_t*>(memory_.Data());
         for (size_t c = 0; c < stores_.size(); ++c) {
             const JpegComponent& component = plan.Layout.Components[c];
-            stores_[c].BlockRows = component.V;
-            stores_[c].RowLength = size_t(component.BlocksWide) * 64;
-            stores_[c].Memory.resize(stores_[c].RowLength * size_t(component.V) * size_t(slots_));
+            stores_[c] = {component.V, size_t(component.BlocksWide) * 64, next};
+            next += stores_[c].RowLength * size_t(component.V) * size_t(slots_);
         }
     }
 
@@ -96,7 +97,7 @@ public:
         if (stopped_)
             return nullptr;
         lock.unlock();
-        int16_t* blocks = stores_[size_t(component)].Memory.data() + Offset(component, blockRow);
+        int16_t* blocks = stores_[size_t(component)].Memory + Offset(component, blockRow);
         std::memset(blocks, 0, stores_[size_t(component)].RowLength * sizeof(int16_t));
         return blocks;
     }
@@ -110,7 +111,7 @@ public:
 
     const int16_t* BlockRow(int component, int row) const override
     {
-        return stores_[size_t(component)].Memory.data() + Offset(component, row);
+        return stores_[size_t(component)].Memory + Offset(component, row);
     }
 
     // No more rows will complete.
@@ -141,8 +142,18 @@ private:
     struct Store {
         int BlockRows = 1;     // of one iMCU row
         size_t RowLength = 0;  // coefficients in a block row
-        std::vector<int16_t> Memory;
+        int16_t* Memory = nullptr;
     };
+
+    // The ring's coefficients for every component: huge pages, which a picture of any size
+    // fills with a few page faults.
+    static size_t RingBytes(const JpegLayout& layout, int slots)
+    {
+        size_t coefficients = 0;
+        for (const JpegComponent& component : layout.Components)
+            coefficients += size_t(component.BlocksWide) * 64 * size_t(component.V) * size_t(slots);
+        return coefficients * sizeof(int16_t);
+    }
 
     // Where a block row lives in its component's store.
     size_t Offset(int component, int blockRow) const
@@ -224,6 +235,7 @@ private:
     const int total_;       // iMCU rows
     const int neighbours_;  // 1 where a row's reconstruction reads the rows beside it
     const int slots_;       // iMCU rows in the ring
+    HugePageMapping memory_;
     std::array<Store, 3> stores_;
 
     std::mutex mutex_;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+class HugePageMapping;
+
 class PixelStore {
 public:
     explicit PixelStore(size_t size);  // raises EOSError (not enough memory) when refused
@@ -25,6 +27,6 @@ public:
 private:
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
-    size_t mappedSize_ = 0;  // non-zero when data_ is a mapping of its own
+    std::unique_ptr<HugePageMapping> mapping_;  // where data_ is a mapping of its own
     uint64_t id_ = 0;
 };
