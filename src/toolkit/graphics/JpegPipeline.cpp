@@ -60,15 +60,16 @@ struct Hands {
 // What the two stages share: a ring of iMCU rows of coefficients that the entropy decoder fills
 // in order and the reconstruction threads read, each claiming a few rows whose coefficients
 // (and those of the rows beside them that they need) are all in. A row's place in the ring is
-// filled again once every picture row that reads it is made; while the ring is full the entropy
-// decoder's thread reconstructs rows itself, so that no number of threads can stall it.
+// zeroed and filled again once every picture row that reads it is made; while the ring is full
+// the entropy decoder's thread reconstructs rows itself, so that no number of threads can stall
+// it.
 class Pipeline final : public JpegCoefficientSink, public JpegBlockSource {
 public:
     Pipeline(const JpegPipelinePlan& plan, uint8_t* const* pictureRows, const JpegRowsDone* rowsDone)
         : plan_(plan), pictureRows_(pictureRows), rowsDone_(rowsDone), total_(plan.Layout.ImcuRows()),
           neighbours_(plan.Layout.NeedsNeighbourRows() ? 1 : 0),
           slots_(kClaimRows * (plan.Workers + 1) + neighbours_ + 2), memory_(RingBytes(plan.Layout, slots_)),
-          reconstructed_(size_t(total_), false), entropyHands_(0, plan, rowsDone != nullptr)
+          reconstructed_(size_t(total_), false), zeroed_(size_t(total_), false), entropyHands_(0, plan, rowsDone != nullptr)
     {
         int16_t* next = reinterpret_cast<int16_t*>(memory_.Data());
         for (size_t c = 0; c < stores_.size(); ++c) {
@@ -83,8 +84,8 @@ public:
         const int imcuRow = blockRow / stores_[size_t(component)].BlockRows;
         std::unique_lock lock(mutex_);
         // The row's place holds the row `slots_` before it until every picture row that reads
-        // that one is made.
-        while (!stopped_ && imcuRow - slots_ + neighbours_ >= doneBelow_) {
+        // that one is made and its place is zeroed again.
+        while (!stopped_ && imcuRow - slots_ >= zeroedBelow_) {
             const RowRange rows = Claim();
             if (rows.Empty()) {
                 changed_.wait(lock);
@@ -96,10 +97,7 @@ public:
         }
         if (stopped_)
             return nullptr;
-        lock.unlock();
-        int16_t* blocks = stores_[size_t(component)].Memory + Offset(component, blockRow);
-        std::memset(blocks, 0, stores_[size_t(component)].RowLength * sizeof(int16_t));
-        return blocks;
+        return stores_[size_t(component)].Memory + Offset(component, blockRow);
     }
 
     void Completed(int imcuRows) override
@@ -146,7 +144,7 @@ private:
     };
 
     // The ring's coefficients for every component: huge pages, which a picture of any size
-    // fills with a few page faults.
+    // fills with a few page faults, and which come zeroed, as the entropy decoder wants them.
     static size_t RingBytes(const JpegLayout& layout, int slots)
     {
         size_t coefficients = 0;
@@ -213,12 +211,31 @@ private:
         }
     }
 
+    // Marks a row reconstructed, and zeroes the places of the coefficient rows that this leaves
+    // unneeded, for the entropy decoder to fill again (it wants them zeroed): off its thread,
+    // which has the most to do.
     void Reconstructed(int imcuRow)
     {
+        RowRange unneeded;
+        {
+            std::lock_guard lock(mutex_);
+            reconstructed_[size_t(imcuRow)] = true;
+            while (doneBelow_ < total_ && reconstructed_[size_t(doneBelow_)])
+                ++doneBelow_;
+            unneeded = {releasedBelow_, std::max(releasedBelow_, doneBelow_ - neighbours_)};
+            releasedBelow_ = unneeded.End;
+        }
+        for (int row = unneeded.First; row < unneeded.End; ++row)
+            for (int c = 0; c < 3; ++c) {
+                const Store& store = stores_[size_t(c)];
+                std::memset(store.Memory + Offset(c, row * store.BlockRows), 0,
+                            store.RowLength * size_t(store.BlockRows) * sizeof(int16_t));
+            }
         std::lock_guard lock(mutex_);
-        reconstructed_[size_t(imcuRow)] = true;
-        while (doneBelow_ < total_ && reconstructed_[size_t(doneBelow_)])
-            ++doneBelow_;
+        for (int row = unneeded.First; row < unneeded.End; ++row)
+            zeroed_[size_t(row)] = true;
+        while (zeroedBelow_ < total_ && zeroed_[size_t(zeroedBelow_)])
+            ++zeroedBelow_;
         changed_.notify_all();
     }
 
@@ -244,7 +261,10 @@ private:
     bool inputEnded_ = false;
     int claimed_ = 0;
     std::vector<bool> reconstructed_;
-    int doneBelow_ = 0;  // every iMCU row below it is reconstructed
+    int doneBelow_ = 0;      // every iMCU row below it is reconstructed
+    int releasedBelow_ = 0;  // no picture row to make reads the coefficient rows below it
+    std::vector<bool> zeroed_;
+    int zeroedBelow_ = 0;    // the places of the coefficient rows below it are zeroed again
     bool stopped_ = false;
 
     Hands entropyHands_;
