@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (int64_t{width} * height > MaxPixels)
         return 0;
     const Decoded reference = Decode(bytes, nullptr, width, height);
-    for (JpegReconstructKernel kernel : {JpegReconstructKernel::Scalar, JpegReconstructKernel::Avx2}) {
+    for (JpegReconstructKernel kernel :
+         {JpegReconstructKernel::Scalar, JpegReconstructKernel::Avx2, JpegReconstructKernel::Avx512}) {
         if (!JpegReconstructKernelAvailable(kernel))
             continue;
         plan.Kernel = kernel;

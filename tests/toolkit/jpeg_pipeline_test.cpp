@@ -259,9 +259,11 @@ Decoded HandedOver(const Bytes& data, const JpegPipelinePlan& plan)
 
 std::vector<JpegReconstructKernel> Kernels()
 {
-    std::vector<JpegReconstructKernel> kernels = {JpegReconstructKernel::Scalar};
-    if (JpegReconstructKernelAvailable(JpegReconstructKernel::Avx2))
-        kernels.push_back(JpegReconstructKernel::Avx2);
+    std::vector<JpegReconstructKernel> kernels;
+    for (JpegReconstructKernel kernel :
+         {JpegReconstructKernel::Scalar, JpegReconstructKernel::Avx2, JpegReconstructKernel::Avx512})
+        if (JpegReconstructKernelAvailable(kernel))
+            kernels.push_back(kernel);
     return kernels;
 }
 

@@ -9,7 +9,15 @@ namespace {
 
 const JpegKernels& KernelsOf(JpegReconstructKernel kernel)
 {
-    return kernel == JpegReconstructKernel::Avx2 ? kJpegKernelsAvx2 : kJpegKernelsScalar;
+    switch (kernel) {
+    case JpegReconstructKernel::Avx512:
+        return kJpegKernelsAvx512;
+    case JpegReconstructKernel::Avx2:
+        return kJpegKernelsAvx2;
+    case JpegReconstructKernel::Scalar:
+        break;
+    }
+    return kJpegKernelsScalar;
 }
 
 // Sample rows start this far into their memory, so that the one-sample margin before them and
@@ -48,13 +56,23 @@ bool JpegReconstructs(const JpegLayout& layout)
 
 bool JpegReconstructKernelAvailable(JpegReconstructKernel kernel)
 {
-    return kernel == JpegReconstructKernel::Scalar || __builtin_cpu_supports("avx2");
+    switch (kernel) {
+    case JpegReconstructKernel::Avx512:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    case JpegReconstructKernel::Avx2:
+        return __builtin_cpu_supports("avx2");
+    case JpegReconstructKernel::Scalar:
+        break;
+    }
+    return true;
 }
 
 JpegReconstructKernel JpegFastestReconstructKernel()
 {
-    return JpegReconstructKernelAvailable(JpegReconstructKernel::Avx2) ? JpegReconstructKernel::Avx2
-                                                                       : JpegReconstructKernel::Scalar;
+    for (JpegReconstructKernel kernel : {JpegReconstructKernel::Avx512, JpegReconstructKernel::Avx2})
+        if (JpegReconstructKernelAvailable(kernel))
+            return kernel;
+    return JpegReconstructKernel::Scalar;
 }
 
 JpegReconstruction::JpegReconstruction(const JpegLayout& layout, JpegReconstructKernel kernel)

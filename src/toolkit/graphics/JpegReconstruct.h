@@ -45,8 +45,9 @@ protected:
     ~JpegBlockSource() = default;
 };
 
-// The instruction-set variants; all give identical bytes. Avx2 needs AVX2.
-enum class JpegReconstructKernel { Scalar, Avx2 };
+// The instruction-set variants; all give identical bytes. Avx2 needs AVX2, Avx512 AVX-512 F
+// and BW.
+enum class JpegReconstructKernel { Scalar, Avx2, Avx512 };
 bool JpegReconstructKernelAvailable(JpegReconstructKernel kernel);
 JpegReconstructKernel JpegFastestReconstructKernel();
 

@@ -56,8 +56,7 @@ struct JpegKernels {
 inline constexpr int kJpegKernelMargin = 64;
 
 extern const JpegKernels kJpegKernelsScalar;
-// Needs AVX2.
+// Need AVX2, and AVX-512 F and BW.
 extern const JpegKernels kJpegKernelsAvx2;
+extern const JpegKernels kJpegKernelsAvx512;
 
-// The scalar inverse DCT of one block, which the vector kernels share for a block left over.
-void JpegIdctBlockScalar(const int16_t* block, const int16_t* quant, uint8_t* out, ptrdiff_t stride);

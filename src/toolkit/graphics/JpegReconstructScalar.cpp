@@ -32,10 +32,29 @@ bool RowsOneToSevenZero(const int16_t* block)
     return std::all_of(block + 8, block + 64, [](int16_t c) { return c == 0; });
 }
 
+void IdctBlock(const int16_t* block, const int16_t* quant, uint8_t* out, ptrdiff_t stride)
+{
+    int16_t dequantised[64], columns[64], rows[64];
+    for (int k = 0; k < 64; ++k)
+        dequantised[k] = static_cast<int16_t>(Wrap16(int32_t{block[k]} * quant[k]));
+    if (RowsOneToSevenZero(block)) {
+        for (int k = 0; k < 64; ++k)
+            columns[k] = static_cast<int16_t>(Wrap16(4 * dequantised[k % 8]));
+    } else {
+        for (int u = 0; u < 8; ++u)
+            Transform(dequantised + u, 8, columns + u, 8, 11);
+    }
+    for (int v = 0; v < 8; ++v)
+        Transform(columns + 8 * v, 1, rows + 8 * v, 1, 18);
+    for (int v = 0; v < 8; ++v)
+        for (int u = 0; u < 8; ++u)
+            out[v * stride + u] = static_cast<uint8_t>(std::clamp<int>(rows[8 * v + u], -128, 127) + 128);
+}
+
 void Idct(const int16_t* blocks, int count, const int16_t* quant, uint8_t* out, ptrdiff_t stride)
 {
     for (int b = 0; b < count; ++b)
-        JpegIdctBlockScalar(blocks + 64 * b, quant, out + 8 * b, stride);
+        IdctBlock(blocks + 64 * b, quant, out + 8 * b, stride);
 }
 
 uint8_t Sample(int value) { return static_cast<uint8_t>(value); }
@@ -76,24 +95,5 @@ void YccToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width,
 }
 
 }  // namespace
-
-void JpegIdctBlockScalar(const int16_t* block, const int16_t* quant, uint8_t* out, ptrdiff_t stride)
-{
-    int16_t dequantised[64], columns[64], rows[64];
-    for (int k = 0; k < 64; ++k)
-        dequantised[k] = static_cast<int16_t>(Wrap16(int32_t{block[k]} * quant[k]));
-    if (RowsOneToSevenZero(block)) {
-        for (int k = 0; k < 64; ++k)
-            columns[k] = static_cast<int16_t>(Wrap16(4 * dequantised[k % 8]));
-    } else {
-        for (int u = 0; u < 8; ++u)
-            Transform(dequantised + u, 8, columns + u, 8, 11);
-    }
-    for (int v = 0; v < 8; ++v)
-        Transform(columns + 8 * v, 1, rows + 8 * v, 1, 18);
-    for (int v = 0; v < 8; ++v)
-        for (int u = 0; u < 8; ++u)
-            out[v * stride + u] = static_cast<uint8_t>(std::clamp<int>(rows[8 * v + u], -128, 127) + 128);
-}
 
 const JpegKernels kJpegKernelsScalar = {Idct, FancyH2V1, FancyH2V2, FancyH1V2, YccToBgr};
