@@ -42,21 +42,30 @@ void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& fo
     }
 }
 
-fs::path OutputFor(const Found& f, const BatchOptions& options)
+BatchJob JobFor(const Found& f, const BatchOptions& options)
 {
     const std::string extension = options.format == OutputFormat::Jpeg ? ".jpg" : ".bmp";
-    if (!options.outputFile.empty())
-        return options.outputFile;
-    if (!options.outputFolder.empty())
-        return (fs::path(options.outputFolder) / f.relativeFolder / (f.input.stem().string() + extension)).lexically_normal();
-    return f.input.parent_path() / (f.input.stem().string() + "-tinted" + extension);
+    BatchJob job{f.input.string(), options.outputFile, {}, f.kind};
+    if (!options.outputFolder.empty()) {
+        job.outputFolder = options.outputFolder;
+        job.output = (fs::path(options.outputFolder) / f.relativeFolder / (f.input.stem().string() + extension))
+                         .lexically_normal()
+                         .string();
+    } else if (options.outputFile.empty()) {
+        job.outputFolder = f.input.has_parent_path() ? f.input.parent_path().string() : ".";
+        job.output = (f.input.parent_path() / (f.input.stem().string() + "-tinted" + extension)).string();
+    }
+    return job;
 }
 
 // A path's identity for comparisons: absolute and free of "." and "..", links resolved as far
-// as the path exists.
-std::string Identity(const fs::path& path)
+// as the path exists, and a dangling link at its end followed to the name it gives.
+std::string Identity(fs::path path)
 {
+    constexpr int MaxLinks = 40;  // the kernel's own limit on links in a row
     std::error_code error;
+    for (int hop = 0; hop < MaxLinks && fs::is_symlink(path, error); ++hop)
+        path = path.parent_path() / fs::read_symlink(path, error);
     const fs::path canonical = fs::weakly_canonical(fs::absolute(path), error);
     return (error ? fs::absolute(path).lexically_normal() : canonical).string();
 }
@@ -121,7 +130,7 @@ BatchJobs PlanJobs(const BatchOptions& options)
     if (!options.outputFile.empty() && found.size() != 1)
         throw RefusedCommand("-o takes exactly one input picture; " + std::to_string(found.size()) + " were found");
     for (const Found& f : found)
-        result.jobs.push_back({f.input.string(), OutputFor(f, options).string(), f.kind});
+        result.jobs.push_back(JobFor(f, options));
     RefuseConflicts(result.jobs);
     return result;
 }

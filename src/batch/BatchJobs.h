@@ -11,6 +11,9 @@
 struct BatchJob {
     std::string input;
     std::string output;
+    // The folder the command made the output's name in (-d, or the input's own for a -tinted
+    // name): the output is written only inside it. Empty for a file named with -o.
+    std::string outputFolder;
     // Bitmap or Jpeg for a picture found in a folder by its content; Unknown for a file named
     // on the command line, which is read by its extension as the window reads it.
     PictureKind kind = PictureKind::Unknown;
@@ -29,7 +32,7 @@ class RefusedCommand : public std::runtime_error {
 // The jobs for the options' inputs and output naming: -o FILE, -d FOLDER (with -r mirroring
 // the sub-folders), or NAME-tinted beside each input. Raises RefusedCommand when -o is given
 // for more than one picture, when an output would replace an input, or when two inputs would
-// write the same output.
+// write the same output (under one name, or through symbolic links, dangling ones too).
 BatchJobs PlanJobs(const BatchOptions& options);
 
 // The kind of picture a file's first bytes show (Bitmap, Jpeg), Unknown for anything else.

@@ -17,12 +17,12 @@ void StopIfAsked(const std::atomic<bool>& stop)
         throw BatchStopped();
 }
 
-void WriteResult(const TBitmap& toned, const BatchJob& job, const ConvertSettings& settings)
+void WriteResult(const TBitmap& toned, const OutputPath& output, const ConvertSettings& settings)
 {
     if (settings.format == OutputFormat::Jpeg)
-        WriteFileAtomically(job.output, EncodeJpeg(toned, settings.quality), kBatchFlush);
+        WriteFileAtomically(output, EncodeJpeg(toned, settings.quality), kBatchFlush);
     else
-        WriteBitmapFile(toned, job.output, kBatchFlush);
+        WriteBitmapFile(toned, output, kBatchFlush);
 }
 
 }  // namespace
@@ -30,10 +30,14 @@ void WriteResult(const TBitmap& toned, const BatchJob& job, const ConvertSetting
 ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, JpegProcessors processors,
                           const std::atomic<bool>& stop)
 {
-    // The output's folder (-d, mirrored sub-folders) is made when missing; one that cannot be
-    // made fails the write with the window's message.
+    // The folder the user named for the output is made when missing; the writer makes the
+    // mirrored sub-folders of -d inside it. One that cannot be made fails the write with the
+    // window's message.
+    const OutputPath output(job.output, job.outputFolder);
+    const std::filesystem::path named =
+        job.outputFolder.empty() ? std::filesystem::path(job.output).parent_path() : std::filesystem::path(job.outputFolder);
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(job.output).parent_path(), ignored);
+    std::filesystem::create_directories(named, ignored);
     const PictureKind kind =
         job.kind != PictureKind::Unknown ? job.kind : PictureKindForExtension(FileExtension(job.input));
     // An unknown kind raises the extension's message, as the window does.
@@ -47,7 +51,7 @@ ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, 
         // A colour JPEG, read as 24 bits, is the one kind whose conversion can be streamed.
         if (settings.format == OutputFormat::Bmp && jpeg->Output() == JpegOutput::Bgr24 && !jpeg->Bytes().empty()) {
             StopIfAsked(stop);
-            ToneJpegIntoBitmapFile(jpeg->Bytes(), jpeg->Width(), jpeg->Height(), settings.table, job.output, stop,
+            ToneJpegIntoBitmapFile(jpeg->Bytes(), jpeg->Width(), jpeg->Height(), settings.table, output, stop,
                                    processors);
             return {jpeg->Width(), jpeg->Height()};
         }
@@ -55,6 +59,6 @@ ConvertedSize ConvertFile(const BatchJob& job, const ConvertSettings& settings, 
     StopIfAsked(stop);
     const TBitmap toned = ToneBitmap(BitmapOf(picture), settings.table);
     StopIfAsked(stop);
-    WriteResult(toned, job, settings);
+    WriteResult(toned, output, settings);
     return {toned.Width(), toned.Height()};
 }

@@ -222,7 +222,7 @@ int DecodePipelined(std::span<const uint8_t> jpeg, const JpegPipelinePlan& pipel
 }  // namespace
 
 void ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height, const TintTable& table,
-                            const std::string& path, const std::atomic<bool>& stop, JpegProcessors processors)
+                            const OutputPath& path, const std::atomic<bool>& stop, JpegProcessors processors)
 {
     // The shape of the window's result: a fresh 24-bit bitmap, whose rows are never touched.
     const BmpFilePlan plan(TBitmap(width, height, 24));

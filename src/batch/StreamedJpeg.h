@@ -27,7 +27,7 @@ enum class JpegProcessors { One, Spare };
 // on a screen of more than 8 bits). Raises the decoder's "JPEG error #%d", the writer's
 // messages, or BatchStopped when `stop` is set part way; no partial file is ever left.
 void ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height, const TintTable& table,
-                            const std::string& path, const std::atomic<bool>& stop, JpegProcessors processors);
+                            const OutputPath& path, const std::atomic<bool>& stop, JpegProcessors processors);
 
 // Thrown when a run is stopped (Ctrl-C) before a picture is done; its output is left as it was.
 struct BatchStopped {};

@@ -20,13 +20,16 @@ namespace {
 std::atomic<bool> gStop = false;
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-void InstallStopHandlers()
+// A reader that goes away (`| head`) ends the messages, not the conversions: with SIGPIPE
+// ignored, writing to the closed stream only fails.
+void InstallSignalHandlers()
 {
     struct sigaction action = {};
     action.sa_handler = [](int) { gStop = true; };
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void Report(const std::string& text) { std::fprintf(stderr, "tintara-batch: %s\n", text.c_str()); }
@@ -100,7 +103,7 @@ int main(int argc, char** argv)
         std::fputs(parsed.text.c_str(), parsed.exitStatus == 0 ? stdout : stderr);
         return parsed.exitStatus;
     }
-    InstallStopHandlers();
+    InstallSignalHandlers();
     try {
         return Run(*parsed.options);
     } catch (const std::filesystem::filesystem_error& e) {

@@ -45,7 +45,7 @@ TBitmap ToneBitmap(TBitmap bitmap, const TintTable& table)
 
 std::vector<uint8_t> BitmapFileBytes(const TBitmap& bitmap) { return WriteBmp(bitmap); }
 
-void WriteBitmapFile(const TBitmap& bitmap, const std::string& path, FlushPolicy flush)
+void WriteBitmapFile(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush)
 {
     SaveBmpFile(bitmap, path, flush);
 }

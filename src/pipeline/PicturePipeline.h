@@ -31,4 +31,4 @@ TBitmap ToneBitmap(TBitmap bitmap, const TintTable& table);
 // The bitmap file's bytes, and the same file written in place of `path` without ever leaving
 // a partial file (the writer's messages on failure).
 std::vector<uint8_t> BitmapFileBytes(const TBitmap& bitmap);
-void WriteBitmapFile(const TBitmap& bitmap, const std::string& path, FlushPolicy flush = FlushPolicy::Always);
+void WriteBitmapFile(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush = FlushPolicy::Always);

@@ -5,14 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <thread>
 
 namespace {
 
@@ -144,7 +152,8 @@ TEST_F(FileIO, AFullDiskKeepsTheOldFileAndLeavesNoTemporary)
 
 // Saving where a rename would harm: the file keeps its identity (inode, names, owner, link) and
 // is written in place; elsewhere it is replaced by a rename. Saves run as an ordinary user (the
-// superuser hands them to "nobody"), for whom a read-only folder really is read-only.
+// superuser hands them to "nobody"), for whom a read-only folder really is read-only, each in a
+// process of its own, which a test may kill.
 class SaveInPlace : public FileIO {
 protected:
     void SetUp() override
@@ -171,40 +180,122 @@ protected:
         return Path(name);
     }
 
-    // Saves as the user; returns the failure's message, empty on success.
-    static std::string Save(const std::string& path, const std::string& text)
+    // A way a file comes to be saved over, or made: `prepare` lays out the folder with the old
+    // content and returns the name saved to.
+    struct Mode {
+        const char* name;
+        bool needsSuperuser;  // to give a file to another owner
+        std::function<std::string(const std::string& old)> prepare;
+        bool inPlace;
+        std::function<void()> checkSaved;  // what else must hold once "new" was saved
+    };
+    std::vector<Mode> Modes()
     {
-        auto save = [&]() -> std::string {
-            try {
-                WriteFileAtomically(path, Bytes(text));
-                return {};
-            } catch (const Exception& e) {
-                return e.Message();
-            }
+        return {
+            {"new file", false, [&](const std::string&) { return Path("new.bmp"); }, false, [] {}},
+            {"own file with one name", false, [&](const std::string& old) { return OwnFile("own.bmp", old); }, false,
+             [] {}},
+            {"hard link", false,
+             [&](const std::string& old) {
+                 const std::string path = OwnFile("linked.bmp", old);
+                 fs::create_hard_link(path, Path("other-name.bmp"));
+                 return path;
+             },
+             true, [&] { EXPECT_EQ(Get(Path("other-name.bmp")), "new"); }},
+            {"another owner", true,
+             [&](const std::string& old) {
+                 Put(Path("theirs.bmp"), old);
+                 chmod(Path("theirs.bmp").c_str(), 0666);
+                 return Path("theirs.bmp");
+             },
+             true, [&] { EXPECT_EQ(fs::status(Path("theirs.bmp")).permissions(), fs::perms(0666)); }},
+            {"read-only folder", false,
+             [&](const std::string& old) {
+                 fs::create_directory(Path("ro"));
+                 Own(Path("ro"));
+                 const std::string path = OwnFile("ro/file.bmp", old);
+                 fs::permissions(Path("ro"), fs::perms(0555));
+                 return path;
+             },
+             true, [&] { EXPECT_EQ(Names(Path("ro")), std::vector<std::string>{"file.bmp"}); }},
+            {"link to a file", false,
+             [&](const std::string& old) {
+                 OwnFile("target.bmp", old);
+                 fs::create_symlink("target.bmp", Path("link.bmp"));
+                 Own(Path("link.bmp"));
+                 return Path("link.bmp");
+             },
+             false,
+             [&] {
+                 EXPECT_TRUE(fs::is_symlink(Path("link.bmp")));
+                 EXPECT_EQ(Get(Path("target.bmp")), "new");
+             }},
+            {"dangling link", false,
+             [&](const std::string&) {
+                 fs::create_symlink("absent.bmp", Path("dangling.bmp"));
+                 Own(Path("dangling.bmp"));
+                 return Path("dangling.bmp");
+             },
+             false,
+             [&] {
+                 EXPECT_TRUE(fs::is_symlink(Path("dangling.bmp")));
+                 EXPECT_EQ(Get(Path("absent.bmp")), "new");
+             }},
         };
-        if (geteuid() != 0)
-            return save();
+    }
+
+    // Runs `save` as the user in a process of its own and returns the text it ends with: the
+    // failure's message, empty for none. With `killHalfWay`, the process is killed (SIGKILL) once
+    // it reports that it is half way (HalfWay), and the result is "killed".
+    static std::string AsUser(const std::function<std::string()>& save, bool killHalfWay = false)
+    {
         int pipeFds[2];
         if (pipe(pipeFds) != 0)
             return "no pipe";
         const pid_t child = fork();
         if (child == 0) {
             close(pipeFds[0]);
-            if (setgid(User()) != 0 || setuid(User()) != 0)
+            report_ = pipeFds[1];
+            if (geteuid() == 0 && (setgid(User()) != 0 || setuid(User()) != 0))
                 _exit(2);
             const std::string message = save();
-            (void)!write(pipeFds[1], message.data(), message.size());
+            (void)!write(report_, message.data(), message.size());
             _exit(0);
         }
         close(pipeFds[1]);
         std::string message;
         char buffer[256];
-        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
             message.append(buffer, size_t(n));
+            if (killHalfWay && message == HalfWayReport)
+                kill(child, SIGKILL);
+        }
         close(pipeFds[0]);
         int status = 0;
         waitpid(child, &status, 0);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            return "killed";
         return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? message : "the saving process failed";
+    }
+
+    // In the saving process: tells the test that the save is half way, and waits to be killed.
+    [[noreturn]] static void HalfWay()
+    {
+        (void)!write(report_, HalfWayReport, std::strlen(HalfWayReport));
+        for (;;)
+            pause();
+    }
+
+    static std::string Save(const std::string& path, const std::string& text)
+    {
+        return AsUser([&]() -> std::string {
+            try {
+                WriteFileAtomically(path, Bytes(text));
+                return {};
+            } catch (const Exception& e) {
+                return e.Message();
+            }
+        });
     }
 
     // The file a name stands for, zeroed when there is none.
@@ -215,78 +306,161 @@ protected:
             info = {};
         return info;
     }
+
+    // Everything under the test's folder: each name with its content's size and hash, or its
+    // link's text.
+    std::map<std::string, std::string> Snapshot() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+            const std::string name = entry.path().lexically_relative(dir_).string();
+            if (entry.is_symlink()) {
+                files[name] = "-> " + fs::read_symlink(entry.path()).string();
+            } else if (entry.is_regular_file()) {
+                const std::string content = Get(entry.path().string());
+                files[name] = std::to_string(content.size()) + " bytes #" + std::to_string(std::hash<std::string>()(content));
+            } else {
+                files[name] = "folder";
+            }
+        }
+        return files;
+    }
+
+private:
+    static constexpr const char* HalfWayReport = "half way";
+    static inline int report_ = -1;  // the saving process's end of the pipe
 };
 
 TEST_F(SaveInPlace, RenamesOnlyWhereThatIsHarmless)
 {
-    const struct Case {
-        const char* name;
-        bool needsSuperuser;                   // to give a file to another owner
-        std::function<std::string()> prepare;  // returns the name saved to
-        bool inPlace;
-        std::function<void()> check;           // what else must hold afterwards
-    } cases[] = {
-        {"own file with one name", false, [&] { return OwnFile("own.bmp", "old"); }, false, [] {}},
-        {"hard link", false,
-         [&] {
-             const std::string path = OwnFile("linked.bmp", "old");
-             fs::create_hard_link(path, Path("other-name.bmp"));
-             return path;
-         },
-         true, [&] { EXPECT_EQ(Get(Path("other-name.bmp")), "new"); }},
-        {"another owner", true,
-         [&] {
-             Put(Path("theirs.bmp"), "old");
-             chmod(Path("theirs.bmp").c_str(), 0666);
-             return Path("theirs.bmp");
-         },
-         true, [&] { EXPECT_EQ(fs::status(Path("theirs.bmp")).permissions(), fs::perms(0666)); }},
-        {"read-only folder", false,
-         [&] {
-             fs::create_directory(Path("ro"));
-             Own(Path("ro"));
-             const std::string path = OwnFile("ro/file.bmp", "old");
-             fs::permissions(Path("ro"), fs::perms(0555));
-             return path;
-         },
-         true, [&] { EXPECT_EQ(Names(Path("ro")), std::vector<std::string>{"file.bmp"}); }},
-        {"link to a file", false,
-         [&] {
-             OwnFile("target.bmp", "old");
-             fs::create_symlink("target.bmp", Path("link.bmp"));
-             Own(Path("link.bmp"));
-             return Path("link.bmp");
-         },
-         false, [&] {
-             EXPECT_TRUE(fs::is_symlink(Path("link.bmp")));
-             EXPECT_EQ(Get(Path("target.bmp")), "new");
-         }},
-        {"dangling link", false,
-         [&] {
-             fs::create_symlink("absent.bmp", Path("dangling.bmp"));
-             Own(Path("dangling.bmp"));
-             return Path("dangling.bmp");
-         },
-         false, [&] {
-             EXPECT_TRUE(fs::is_symlink(Path("dangling.bmp")));
-             EXPECT_EQ(Get(Path("absent.bmp")), "new");
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.needsSuperuser && geteuid() != 0)
+    for (const Mode& mode : Modes()) {
+        SCOPED_TRACE(mode.name);
+        if (mode.needsSuperuser && geteuid() != 0)
             continue;
-        const std::string path = c.prepare();
+        const std::string path = mode.prepare("old");
         const struct stat before = StatOf(path);
         EXPECT_EQ(Save(path, "new"), "");
         EXPECT_EQ(Get(path), "new");
         const struct stat after = StatOf(path);
         if (before.st_ino != 0) {
-            EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+            EXPECT_EQ(after.st_ino == before.st_ino, mode.inPlace);
             EXPECT_EQ(after.st_uid, before.st_uid);
         }
-        c.check();
+        mode.checkSaved();
+        EXPECT_EQ(Save(path, ""), "");  // an empty picture's file, in place too
+        EXPECT_EQ(Get(path), "");
     }
+}
+
+// Content that stops coming, for every way of saving and both writers that take their content
+// in parts: at once, half way, at the last row, or with the saving process killed half way.
+// The old content stays under every name, and no temporary file is left, beside the file or in
+// $TMPDIR.
+TEST_F(SaveInPlace, ContentThatStopsComingChangesNothing)
+{
+    enum class Failure { AtOnce, HalfWay, AtTheLastRow, KilledHalfWay };
+    constexpr int Rows = 8;
+    constexpr size_t RowBytes = 8192;
+    const auto failingRow = [](Failure failure) {
+        return failure == Failure::AtOnce ? 0 : failure == Failure::AtTheLastRow ? Rows - 1 : Rows / 2;
+    };
+    struct ProducerFailed {};
+    // Row i is handed over unless the failure comes first.
+    const auto handOver = [&](Failure failure, int i) {
+        if (i == failingRow(failure) && failure == Failure::KilledHalfWay)
+            HalfWay();
+        if (i == failingRow(failure))
+            throw ProducerFailed();
+    };
+    const std::vector<uint8_t> row(RowBytes, 'n');
+    using Writer = std::function<void(const std::string& path, Failure failure)>;
+    const std::pair<const char*, Writer> writers[] = {
+        {"streamed",
+         [&](const std::string& path, Failure failure) {
+             StreamFileAtomically(path, [&](const FileSink& sink) {
+                 for (int i = 0; i < Rows; ++i) {
+                     handOver(failure, i);
+                     const std::span<const uint8_t> piece(row);
+                     sink(FilePieces(&piece, 1));
+                 }
+             });
+         }},
+        {"filled bottom-up",
+         [&](const std::string& path, Failure failure) {
+             FillFileAtomically(path, Rows * RowBytes, [&](const FileRegionWriter& write) {
+                 for (int i = 0; i < Rows; ++i) {
+                     handOver(failure, i);
+                     write((Rows - 1 - i) * RowBytes, row);
+                 }
+             });
+         }},
+    };
+    ASSERT_TRUE(fs::create_directory(Path("tmp")));
+    fs::permissions(Path("tmp"), fs::perms::all);
+    setenv("TMPDIR", Path("tmp").c_str(), 1);
+    for (const auto& [writerName, write] : writers)
+        for (Failure failure : {Failure::AtOnce, Failure::HalfWay, Failure::AtTheLastRow, Failure::KilledHalfWay})
+            for (const Mode& mode : Modes()) {
+                SCOPED_TRACE(std::string(writerName) + ", failing at row " + std::to_string(failingRow(failure)) +
+                             (failure == Failure::KilledHalfWay ? " (killed)" : "") + ", " + mode.name);
+                if (mode.needsSuperuser && geteuid() != 0)
+                    continue;
+                const std::string path = mode.prepare(std::string(50000, 'o'));
+                const std::map<std::string, std::string> before = Snapshot();
+                const std::string outcome = AsUser(
+                    [&]() -> std::string {
+                        try {
+                            write(path, failure);
+                            return "saved";
+                        } catch (const ProducerFailed&) {
+                            return "the producer failed";
+                        } catch (const Exception& e) {
+                            return e.Message();
+                        }
+                    },
+                    failure == Failure::KilledHalfWay);
+                EXPECT_EQ(outcome, failure == Failure::KilledHalfWay ? "killed" : "the producer failed");
+                EXPECT_EQ(Snapshot(), before);
+                std::error_code noFolder;
+                fs::permissions(Path("ro"), fs::perms::all, noFolder);
+                for (const auto& entry : fs::directory_iterator(dir_))
+                    if (entry.path().filename() != "tmp")
+                        fs::remove_all(entry.path());
+            }
+    unsetenv("TMPDIR");
+}
+
+// Two writers of one file that is written in place take turns: while one holds the file's lock,
+// the other, its content ready, waits and leaves the file as it is.
+TEST_F(SaveInPlace, WritersTakeTurnsUnderTheFilesLock)
+{
+    const std::string path = Path("shared.bmp");
+    Put(path, "old");
+    fs::create_hard_link(path, Path("second-name.bmp"));
+    const int holder = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    std::atomic<bool> written = false;
+    std::thread writer([&] {
+        WriteFileAtomically(path, Bytes("new"));
+        written = true;
+    });
+    const auto waitsForTheLock = [inode = StatOf(path).st_ino] {
+        std::ifstream locks("/proc/locks");
+        const std::string id = ":" + std::to_string(inode) + " ";
+        for (std::string line; std::getline(locks, line);)
+            if (line.find("->") != std::string::npos && line.find(id) != std::string::npos)
+                return true;
+        return false;
+    };
+    while (!written && !waitsForTheLock())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(written) << "the writer did not wait for the lock";
+    EXPECT_EQ(Get(path), "old");
+    flock(holder, LOCK_UN);
+    writer.join();
+    close(holder);
+    EXPECT_EQ(Get(path), "new");
+    EXPECT_EQ(Get(Path("second-name.bmp")), "new");
 }
 
 // In place, a disk too full for the new content is found before anything is written over: the
@@ -326,7 +500,7 @@ TEST_F(FileIO, FillsAFileByPartsAtTheirOffsets)
                 },
                 flush);
         };
-        for (const std::string& name : {"new.bmp", "replaced.bmp", "linked.bmp", "second-name.bmp"})
+        for (const char* name : {"new.bmp", "replaced.bmp", "linked.bmp", "second-name.bmp"})
             fs::remove(Path(name));
 
         fill(Path("new.bmp"));

@@ -151,7 +151,7 @@ void WriteBmp(const TBitmap& bitmap, const FileSink& write)
     write(pieces);
 }
 
-void SaveBmpFile(const TBitmap& bitmap, const std::string& path, FlushPolicy flush)
+void SaveBmpFile(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush)
 {
     StreamFileAtomically(path, [&bitmap](const FileSink& sink) { WriteBmp(bitmap, sink); }, flush);
 }

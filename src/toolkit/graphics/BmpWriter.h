@@ -46,7 +46,7 @@ private:
     bool topDown_ = false;
 };
 
-// Writes the file to disk as WriteFileAtomically does (a temporary file in the same folder put
-// in place once complete, with its messages), streaming the rows so that no second copy of the
-// picture is made.
-void SaveBmpFile(const TBitmap& bitmap, const std::string& path, FlushPolicy flush = FlushPolicy::Always);
+// Writes the file to disk as WriteFileAtomically does (the whole content in a temporary file
+// first, put in place once complete, with its messages), streaming the rows so that no second
+// copy of the picture is made.
+void SaveBmpFile(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush = FlushPolicy::Always);

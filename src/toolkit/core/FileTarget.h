@@ -1,0 +1,33 @@
+#pragma once
+// What a file writer is told besides the content: where the file goes, and whether it must
+// reach the disk before the writer returns.
+#include "Exception.h"
+
+#include <string>
+#include <utility>
+
+// The name of a file to be written. A name the user gave is taken as every program takes it:
+// symbolic links on the way and at its end are followed, a dangling one too, so that a link is
+// written through and never replaced. A name that a program made beneath a folder the user
+// gave (`folder`, which `path` lies in) is resolved inside that folder only: folders missing on
+// the way are made there, and a symbolic link that leads out of the folder, or to no file, fails
+// the write with EOutsideFolder; nothing outside the folder is touched.
+struct OutputPath {
+    OutputPath(std::string named) : path(std::move(named)) {}  // NOLINT: any name the user gave
+    OutputPath(const char* named) : path(named) {}             // NOLINT
+    OutputPath(std::string made, std::string beneath) : path(std::move(made)), folder(std::move(beneath)) {}
+
+    std::string path;    // the whole name, as messages show it
+    std::string folder;  // empty for a name the user gave
+};
+
+// A made name that a symbolic link leads out of its folder or to no file.
+class EOutsideFolder : public EFCreateError {
+    using EFCreateError::EFCreateError;
+};
+
+// Whether the file goes to the disk before the writer returns, which makes it survive a crash of
+// the system. A command writing many files may ask for it only where an existing file is
+// replaced: a new file has no old content to lose, and flushing each one would make the run wait
+// for the disk file by file.
+enum class FlushPolicy { Always, WhenReplacing };
