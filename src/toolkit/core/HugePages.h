@@ -17,18 +17,19 @@ inline void AdviseHugePages(void* data, size_t size)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-// Memory of its own, mapped 2 MiB aligned in whole huge pages and advised for them; zero-filled
-// by the kernel as it is first touched.
-class HugePageMapping {
+// Zero-filled memory. From 2 MiB on it is mapped on its own, 2 MiB aligned in whole huge pages
+// and advised for them (the kernel fills it as it is first touched); smaller sizes come from
+// the heap.
+class ZeroedMemory {
 public:
-    explicit HugePageMapping(size_t size);  // raises EOSError (not enough memory) when refused
-    ~HugePageMapping();
-    HugePageMapping(const HugePageMapping&) = delete;
-    HugePageMapping& operator=(const HugePageMapping&) = delete;
+    explicit ZeroedMemory(size_t size);  // raises EOSError (not enough memory) when refused
+    ~ZeroedMemory();
+    ZeroedMemory(const ZeroedMemory&) = delete;
+    ZeroedMemory& operator=(const ZeroedMemory&) = delete;
 
     uint8_t* Data() const { return data_; }
 
 private:
     uint8_t* data_ = nullptr;
-    size_t size_ = 0;  // the size mapped: whole huge pages
+    size_t mappedSize_ = 0;  // whole huge pages, where the memory is a mapping of its own
 };

@@ -1,6 +1,7 @@
 #include "JpegDecoder.h"
 
 #include "JpegErrorManager.h"
+#include "Processors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,9 +13,7 @@
 #include <system_error>
 #include <thread>
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -124,17 +123,6 @@ double Seconds(clockid_t clock)
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// The text of a small file of /proc (a line of figures); empty where it cannot be read.
-std::string ProcText(const char* path)
-{
-    char text[128];
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    const ssize_t length = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
-    if (fd >= 0)
-        close(fd);
-    return std::string(text, length > 0 ? size_t(length) : 0);
-}
-
 // How long a thread of this process has waited for a processor while it could run, from the
 // scheduler's statistics; negative where they cannot be read.
 double RunDelay(pid_t thread)
@@ -145,17 +133,6 @@ double RunDelay(pid_t thread)
     if (std::sscanf(ProcText(path).c_str(), "%llu %llu", &running, &waiting) != 2)
         return -1;
     return double(waiting) / 1e9;
-}
-
-// Whether more threads of the whole machine are running or waiting for a processor at this
-// moment than it has processors, from the kernel's count in /proc/loadavg ("running/total").
-// False where it cannot be read.
-bool OvercommittedNow()
-{
-    int runnable = 0;
-    if (std::sscanf(ProcText("/proc/loadavg").c_str(), "%*f %*f %*f %d/", &runnable) != 1)
-        return false;
-    return runnable > sysconf(_SC_NPROCESSORS_ONLN);
 }
 
 // The moment a band's thread starts: what tells whether the bands run side by side.
@@ -203,7 +180,7 @@ struct BandedDecode {
         const double ownWaited = RunDelay(own.Thread), firstWaited = RunDelay(FirstBand.Thread);
         if (ownWaited >= 0 && firstWaited >= 0 && own.Waited >= 0 && FirstBand.Waited >= 0)
             return (ownWaited - own.Waited) + (firstWaited - FirstBand.Waited) <= 0.25 * wall
-                   || !OvercommittedNow();
+                   || !MachineOvercommitted();
         const double busy =
             (Seconds(CLOCK_THREAD_CPUTIME_ID) - own.Busy) + (Seconds(FirstBandCpuClock) - FirstBand.Busy);
         return busy >= 1.75 * wall;
@@ -286,14 +263,6 @@ constexpr int kMinPixelsToSplit = 512 * 512;
 // much as the rest, n bands take (1 - r) / (1 - r^n) of one decompressor's time with r about
 // 1/2: 0.67, 0.57, 0.53 for two, three and four bands, hardly less for more.
 constexpr int kMostBands = 4;
-
-int ProcessorsAvailable()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    return std::max(1, CPU_COUNT(&set));
-}
 
 int ReadBandLayout(std::span<const uint8_t> data, JpegBandLayout& layout)
 {

@@ -2,6 +2,7 @@
 
 #include "HugePages.h"
 #include "JpegCoefficientReader.h"
+#include "Processors.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -10,8 +11,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include <sched.h>
 
 namespace {
 
@@ -23,14 +22,6 @@ constexpr int64_t kMinPixels = 256 * 256;
 // samples cost the inverse DCT of one more row at each end of a claim made by another thread
 // than the last one's.
 constexpr int kClaimRows = 8;
-
-int ProcessorsAvailable()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    return std::max(1, CPU_COUNT(&set));
-}
 
 struct RowRange {
     int First = 0, End = 0;
@@ -143,8 +134,8 @@ private:
         int16_t* Memory = nullptr;
     };
 
-    // The ring's coefficients for every component: huge pages, which a picture of any size
-    // fills with a few page faults, and which come zeroed, as the entropy decoder wants them.
+    // The ring's coefficients for every component, which come zeroed, as the entropy decoder
+    // wants them (in huge pages for a large picture, which fills them with a few page faults).
     static size_t RingBytes(const JpegLayout& layout, int slots)
     {
         size_t coefficients = 0;
@@ -252,7 +243,7 @@ private:
     const int total_;       // iMCU rows
     const int neighbours_;  // 1 where a row's reconstruction reads the rows beside it
     const int slots_;       // iMCU rows in the ring
-    HugePageMapping memory_;
+    ZeroedMemory memory_;
     std::array<Store, 3> stores_;
 
     std::mutex mutex_;
@@ -295,10 +286,15 @@ int Run(std::span<const uint8_t> data, const JpegPipelinePlan& plan, uint8_t* co
 
 bool PlanJpegPipeline(std::span<const uint8_t> data, int parts, JpegPipelinePlan& plan)
 {
+    // Without vector kernels the reconstruction costs more than the library's whole decoding.
     const int processors = parts > 0 ? parts : ProcessorsAvailable();
-    if (processors < 2 || !ReadReconstructibleLayout(data, plan.Layout))
+    plan.Kernel = JpegFastestReconstructKernel();
+    if (processors < 2 || plan.Kernel == JpegReconstructKernel::Scalar || !ReadReconstructibleLayout(data, plan.Layout))
         return false;
-    plan.Workers = processors - 1;
+    // While the machine has more threads to run than processors, a thread that waits for
+    // another to get a processor can wait for a whole time slice: the two stages then take
+    // turns on this thread, still less work than the library's decoding.
+    plan.Workers = parts == 0 && MachineOvercommitted() ? 0 : processors - 1;
     return int64_t(plan.Layout.Width) * plan.Layout.Height >= kMinPixels;
 }
 

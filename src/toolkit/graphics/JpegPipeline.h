@@ -21,8 +21,10 @@ struct JpegPipelinePlan {
 };
 
 // Plans a file's decoding in two stages, with `parts` as JpegDecodeOptions::Parts: false where
-// it keeps DecodeJpeg (no processor to spare, a file that is not a sequential colour file that
-// JpegReconstruction takes, or one too small to gain).
+// it keeps DecodeJpeg (no processor to spare, no vector kernel, a file that is not a sequential
+// colour file that JpegReconstruction takes, or one too small to gain). With parts 0, on a
+// machine that has more threads to run than processors at that moment, both stages take turns
+// on the calling thread.
 bool PlanJpegPipeline(std::span<const uint8_t> data, int parts, JpegPipelinePlan& plan);
 
 // Rows [from, to) of the picture are finished, in rows[0 .. to - from), which stay valid only

@@ -1,13 +1,13 @@
 #pragma once
 // Zero-filled pixel memory shared between bitmaps (copy on write is decided by TBitmap).
-// Buffers of 2 MiB and more are mapped on their own, 2 MiB aligned and advised for huge
-// pages, so that filling a photo-sized buffer costs a few hundred page faults, not tens of
-// thousands; smaller ones come from the heap.
+// Buffers of 2 MiB and more are mapped on their own in huge pages (ZeroedMemory), so that
+// filling a photo-sized buffer costs a few hundred page faults, not tens of thousands;
+// smaller ones come from the heap.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-class HugePageMapping;
+class ZeroedMemory;
 
 class PixelStore {
 public:
@@ -16,8 +16,8 @@ public:
     PixelStore(const PixelStore&) = delete;
     PixelStore& operator=(const PixelStore&) = delete;
 
-    uint8_t* Data() { return data_; }
-    const uint8_t* Data() const { return data_; }
+    uint8_t* Data();
+    const uint8_t* Data() const;
     size_t Size() const { return size_; }
     // Unique for the life of the program, unlike the address, which a later store can reuse.
     uint64_t Id() const { return id_; }
@@ -25,8 +25,7 @@ public:
     std::shared_ptr<PixelStore> Clone() const;
 
 private:
-    uint8_t* data_ = nullptr;
+    std::unique_ptr<ZeroedMemory> memory_;
     size_t size_ = 0;
-    std::unique_ptr<HugePageMapping> mapping_;  // where data_ is a mapping of its own
     uint64_t id_ = 0;
 };
