@@ -1,6 +1,6 @@
 #include "JpegCoefficientReader.h"
 
-#include "JpegErrorManager.h"
+#include "JpegDecompressor.h"
 
 #include <algorithm>
 
@@ -16,8 +16,8 @@ struct SinkArray {
     JBLOCKROW Rows[4] = {};  // the block rows of the iMCU row being filled (at most 4)
 };
 
-// What the decompressor's hooks reach through client_data. Plain data: it lives in the frame
-// that catches the library's longjmp.
+// What the decompressor's hooks reach through client_data: plain data, which outlives the
+// decompressor and any longjmp out of it.
 struct Hooks {
     JpegCoefficientSink* Sink = nullptr;
     jpeg_progress_mgr Progress = {};
@@ -79,43 +79,11 @@ void InstallHooks(jpeg_decompress_struct& cinfo, Hooks& hooks)
     cinfo.mem->access_virt_barray = AccessArray;
 }
 
-// The one place that catches the library's longjmp for the first stage: it owns nothing but
-// the decompression object and its error manager; `hooks` outlives it.
-int RunEntropyDecoder(std::span<const uint8_t> data, Hooks& hooks)
+// The frame of a decompressor that has read the headers; false unless it suits JpegReconstruction.
+bool ReadLayout(const jpeg_decompress_struct& cinfo, JpegLayout& layout)
 {
-    jpeg_decompress_struct cinfo;
-    JpegErrorManager err;
-    cinfo.err = InstallJpegErrorManager(err);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return hooks.Stopped ? JpegStopped : err.pub.msg_code;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data.data(), data.size());
-    jpeg_read_header(&cinfo, TRUE);
-    InstallHooks(cinfo, hooks);
-    jpeg_read_coefficients(&cinfo);
-    hooks.Sink->Completed(int(cinfo.total_iMCU_rows));
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return 0;
-}
-
-// The one place that catches the longjmp for ReadReconstructibleLayout.
-int ReadHeader(std::span<const uint8_t> data, JpegLayout& layout, bool& fits)
-{
-    jpeg_decompress_struct cinfo;
-    JpegErrorManager err;
-    cinfo.err = InstallJpegErrorManager(err);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return err.pub.msg_code;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data.data(), data.size());
-    jpeg_read_header(&cinfo, TRUE);
-    fits = !cinfo.progressive_mode && cinfo.num_components == 3 && cinfo.comps_in_scan == 3
-           && cinfo.jpeg_color_space == JCS_YCbCr;
+    bool fits = !cinfo.progressive_mode && cinfo.num_components == 3 && cinfo.comps_in_scan == 3
+                && cinfo.jpeg_color_space == JCS_YCbCr;
     for (int c = 0; c < cinfo.num_components && fits; ++c) {
         const jpeg_component_info& info = cinfo.comp_info[c];
         const JQUANT_TBL* table = info.quant_tbl_no >= 0 && info.quant_tbl_no < NUM_QUANT_TBLS
@@ -134,8 +102,7 @@ int ReadHeader(std::span<const uint8_t> data, JpegLayout& layout, bool& fits)
     }
     layout.Width = int(cinfo.image_width);
     layout.Height = int(cinfo.image_height);
-    jpeg_destroy_decompress(&cinfo);
-    return 0;
+    return fits;
 }
 
 }  // namespace
@@ -143,12 +110,19 @@ int ReadHeader(std::span<const uint8_t> data, JpegLayout& layout, bool& fits)
 bool ReadReconstructibleLayout(std::span<const uint8_t> data, JpegLayout& layout)
 {
     bool fits = false;
-    return ReadHeader(data, layout, fits) == 0 && fits && JpegReconstructs(layout);
+    const int code = RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) { fits = ReadLayout(cinfo, layout); });
+    return code == 0 && fits && JpegReconstructs(layout);
 }
 
 int ReadJpegCoefficients(std::span<const uint8_t> data, JpegCoefficientSink& sink)
 {
     Hooks hooks;
     hooks.Sink = &sink;
-    return RunEntropyDecoder(data, hooks);
+    const int code = RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
+        InstallHooks(cinfo, hooks);
+        jpeg_read_coefficients(&cinfo);
+        sink.Completed(int(cinfo.total_iMCU_rows));
+        jpeg_finish_decompress(&cinfo);
+    });
+    return hooks.Stopped ? JpegStopped : code;
 }

@@ -1,6 +1,6 @@
 #include "JpegDecoder.h"
 
-#include "JpegErrorManager.h"
+#include "JpegDecompressor.h"
 #include "Processors.h"
 
 #include <algorithm>
@@ -60,28 +60,6 @@ void CopyPalette(const jpeg_decompress_struct& cinfo, JpegPalette& palette)
         palette.Green[i] = cinfo.colormap[grey ? 0 : 1][i];
         palette.Blue[i] = cinfo.colormap[grey ? 0 : 2][i];
     }
-}
-
-// The one place that catches the library's longjmp, as the library's own example does: this
-// function owns nothing but the decompression object and its error manager, and `steps` (run on
-// a decompressor that has read the headers of `data`) keeps no C++ object with a destructor
-// alive across a library call. Returns 0 or the fatal error's message code.
-int RunDecompressor(std::span<const uint8_t> data,
-                    const std::function<void(jpeg_decompress_struct&)>& steps)
-{
-    jpeg_decompress_struct cinfo;
-    JpegErrorManager err;
-    cinfo.err = InstallJpegErrorManager(err);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return err.pub.msg_code;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data.data(), data.size());
-    jpeg_read_header(&cinfo, TRUE);
-    steps(cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return 0;
 }
 
 enum class RowsRead { BandEnd, Bottom, Stopped };
