@@ -5,8 +5,10 @@
 #include "Processors.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -58,10 +60,13 @@ class Pipeline final : public JpegCoefficientSink, public JpegBlockSource {
 public:
     Pipeline(const JpegPipelinePlan& plan, uint8_t* const* pictureRows, const JpegRowsDone* rowsDone)
         : plan_(plan), pictureRows_(pictureRows), rowsDone_(rowsDone), total_(plan.Layout.ImcuRows()),
-          neighbours_(plan.Layout.NeedsNeighbourRows() ? 1 : 0),
+          neighbours_(JpegReconstruction::NeedsNeighbourRows(plan.Layout) ? 1 : 0),
           slots_(kClaimRows * (plan.Workers + 1) + neighbours_ + 2), memory_(RingBytes(plan.Layout, slots_)),
-          reconstructed_(size_t(total_), false), zeroed_(size_t(total_), false), entropyHands_(0, plan, rowsDone != nullptr)
+          reconstructed_(size_t(total_), false), zeroed_(size_t(total_), false)
     {
+        // Every thread's means are made here, where running out of memory can be reported.
+        for (int thread = 0; thread <= plan.Workers; ++thread)
+            hands_.push_back(std::make_unique<Hands>(thread, plan, rowsDone != nullptr));
         int16_t* next = reinterpret_cast<int16_t*>(memory_.Data());
         for (size_t c = 0; c < stores_.size(); ++c) {
             const JpegComponent& component = plan.Layout.Components[c];
@@ -83,7 +88,7 @@ public:
                 continue;
             }
             lock.unlock();
-            Reconstruct(rows, entropyHands_);
+            Reconstruct(rows, *hands_[0]);
             lock.lock();
         }
         if (stopped_)
@@ -111,18 +116,13 @@ public:
         changed_.notify_all();
     }
 
-    // Reconstructs claimed rows until none are left to claim.
-    void Work(Hands& hands)
-    {
-        for (RowRange rows; !(rows = ClaimWaiting()).Empty();)
-            Reconstruct(rows, hands);
-    }
+    // Reconstructs claimed rows until none are left to claim, on thread `thread` (0 for the
+    // entropy decoder's).
     void Work(int thread)
     {
-        Hands hands(thread, plan_, rowsDone_ != nullptr);
-        Work(hands);
+        for (RowRange rows; !(rows = ClaimWaiting()).Empty();)
+            Reconstruct(rows, *hands_[size_t(thread)]);
     }
-    void WorkWithEntropyHands() { Work(entropyHands_); }
 
     // Once every thread is done.
     bool Stopped() const { return stopped_; }
@@ -258,7 +258,7 @@ private:
     int zeroedBelow_ = 0;    // the places of the coefficient rows below it are zeroed again
     bool stopped_ = false;
 
-    Hands entropyHands_;
+    std::vector<std::unique_ptr<Hands>> hands_;  // of each thread
 };
 
 int Run(std::span<const uint8_t> data, const JpegPipelinePlan& plan, uint8_t* const* rows, const JpegRowsDone* rowsDone)
@@ -276,7 +276,7 @@ int Run(std::span<const uint8_t> data, const JpegPipelinePlan& plan, uint8_t* co
     }
     const int code = ReadJpegCoefficients(data, pipeline);
     pipeline.InputEnded();
-    pipeline.WorkWithEntropyHands();
+    pipeline.Work(0);
     for (std::thread& worker : workers)
         worker.join();
     return pipeline.Stopped() ? JpegStopped : code;

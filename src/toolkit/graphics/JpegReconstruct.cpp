@@ -3,7 +3,6 @@
 #include "JpegReconstructKernels.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -38,15 +37,6 @@ int JpegLayout::MaxV() const
     return std::max({Components[0].V, Components[1].V, Components[2].V});
 }
 
-bool JpegLayout::NeedsNeighbourRows() const
-{
-    // Vertical interpolation: halved vertically, and not replicated for being at most two
-    // samples wide when also halved across.
-    return std::any_of(Components.begin(), Components.end(), [&](const JpegComponent& c) {
-        return MaxV() == 2 * c.V && (MaxH() == c.H || (MaxH() == 2 * c.H && c.Width > 2));
-    });
-}
-
 bool JpegReconstructs(const JpegLayout& layout)
 {
     return std::all_of(layout.Components.begin(), layout.Components.end(), [&](const JpegComponent& c) {
@@ -75,27 +65,43 @@ JpegReconstructKernel JpegFastestReconstructKernel()
     return JpegReconstructKernel::Scalar;
 }
 
+// The library interpolates by 2 in either direction, and replicates samples for other factors
+// and for rows of at most two samples halved across.
+JpegReconstruction::Upsampling JpegReconstruction::UpsamplingOf(const JpegLayout& layout, const JpegComponent& component)
+{
+    const int across = layout.MaxH() / component.H, down = layout.MaxV() / component.V;
+    const bool wide = component.Width > 2;
+    if (across == 1 && down == 1)
+        return Upsampling::Full;
+    if (across == 2 && down == 1 && wide)
+        return Upsampling::FancyH2V1;
+    if (across == 1 && down == 2)
+        return Upsampling::FancyH1V2;
+    if (across == 2 && down == 2 && wide)
+        return Upsampling::FancyH2V2;
+    return Upsampling::Box;
+}
+
+bool JpegReconstruction::InterpolatesDown(Upsampling method)
+{
+    return method == Upsampling::FancyH1V2 || method == Upsampling::FancyH2V2;
+}
+
+bool JpegReconstruction::NeedsNeighbourRows(const JpegLayout& layout)
+{
+    return std::any_of(layout.Components.begin(), layout.Components.end(),
+                       [&](const JpegComponent& c) { return InterpolatesDown(UpsamplingOf(layout, c)); });
+}
+
 JpegReconstruction::JpegReconstruction(const JpegLayout& layout, JpegReconstructKernel kernel)
     : layout_(layout), kernel_(kernel)
 {
     for (size_t c = 0; c < planes_.size(); ++c) {
         Plane& plane = planes_[c];
         plane.Component = layout.Components[c];
+        plane.Method = UpsamplingOf(layout, plane.Component);
         plane.HExpand = layout.MaxH() / plane.Component.H;
         plane.VExpand = layout.MaxV() / plane.Component.V;
-        // The library interpolates by 2 in either direction, and replicates samples for other
-        // factors and for rows of at most two samples halved across.
-        const bool wide = plane.Component.Width > 2;
-        if (plane.HExpand == 1 && plane.VExpand == 1)
-            plane.Method = Upsampling::Full;
-        else if (plane.HExpand == 2 && plane.VExpand == 1 && wide)
-            plane.Method = Upsampling::FancyH2V1;
-        else if (plane.HExpand == 1 && plane.VExpand == 2)
-            plane.Method = Upsampling::FancyH1V2;
-        else if (plane.HExpand == 2 && plane.VExpand == 2 && wide)
-            plane.Method = Upsampling::FancyH2V2;
-        else
-            plane.Method = Upsampling::Box;
         plane.RowsPerImcuRow = 8 * plane.Component.V;
         plane.Stride = 8 * plane.Component.BlocksWide + 2 * kJpegKernelMargin;
         plane.Memory.resize(size_t(3) * size_t(plane.RowsPerImcuRow) * size_t(plane.Stride));
@@ -168,7 +174,7 @@ void JpegReconstruction::Reconstruct(int imcuRow, const JpegBlockSource& blocks,
 {
     for (size_t c = 0; c < planes_.size(); ++c) {
         Plane& plane = planes_[c];
-        const bool interpolatesDown = plane.Method == Upsampling::FancyH1V2 || plane.Method == Upsampling::FancyH2V2;
+        const bool interpolatesDown = InterpolatesDown(plane.Method);
         if (interpolatesDown && imcuRow > 0)
             Hold(plane, int(c), imcuRow - 1, blocks);
         Hold(plane, int(c), imcuRow, blocks);

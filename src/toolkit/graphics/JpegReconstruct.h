@@ -26,9 +26,6 @@ struct JpegLayout {
     int MaxV() const;
     int RowsPerImcuRow() const { return 8 * MaxV(); }
     int ImcuRows() const { return (Height + RowsPerImcuRow() - 1) / RowsPerImcuRow(); }
-    // Whether a picture row of an iMCU row needs samples of the iMCU rows above and below (a
-    // component upsampled vertically by interpolation).
-    bool NeedsNeighbourRows() const;
 };
 
 // Whether the layout is reconstructed here: every component's factors divide the largest ones
@@ -59,6 +56,10 @@ public:
     // The kernel must be available.
     JpegReconstruction(const JpegLayout& layout, JpegReconstructKernel kernel);
 
+    // Whether the picture rows of an iMCU row need samples of the iMCU rows above and below
+    // (a component upsampled vertically by interpolation).
+    static bool NeedsNeighbourRows(const JpegLayout& layout);
+
     // Writes the picture rows of iMCU row `imcuRow` (RowsPerImcuRow rows, fewer at the bottom)
     // to rows[0], rows[1] ..., three bytes a pixel in the order blue, green, red and nothing
     // beyond the picture's width. Reads the coefficients of that iMCU row and, where
@@ -67,6 +68,8 @@ public:
 
 private:
     enum class Upsampling { Full, FancyH2V1, FancyH1V2, FancyH2V2, Box };
+    static Upsampling UpsamplingOf(const JpegLayout& layout, const JpegComponent& component);
+    static bool InterpolatesDown(Upsampling method);
 
     // One component's samples, as the inverse DCT gives them, for three iMCU rows in turn. Each
     // row has one sample of margin at either end, copying the edge sample, which the
