@@ -36,6 +36,7 @@ void ReportProgress(j_common_ptr cinfo)
 }
 
 // The coefficient controller asks for one pre-zeroed array per component, in component order.
+// The memory manager never learns of them, so it allocates nothing for them.
 jvirt_barray_ptr RequestArray(j_common_ptr cinfo, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION)
 {
     Hooks& hooks = HooksOf(cinfo);
@@ -45,9 +46,6 @@ jvirt_barray_ptr RequestArray(j_common_ptr cinfo, int, boolean, JDIMENSION, JDIM
     array.Component = hooks.ArraysRequested++;
     return reinterpret_cast<jvirt_barray_ptr>(&array);
 }
-
-// The arrays are the sink's: nothing to allocate.
-void RealizeArrays(j_common_ptr) {}
 
 // A single-scan file's coefficient controller writes each iMCU row once, in order: its
 // v_samp_factor block rows of each component.
@@ -75,7 +73,6 @@ void InstallHooks(jpeg_decompress_struct& cinfo, Hooks& hooks)
     hooks.Progress.progress_monitor = ReportProgress;
     cinfo.progress = &hooks.Progress;
     cinfo.mem->request_virt_barray = RequestArray;
-    cinfo.mem->realize_virt_arrays = RealizeArrays;
     cinfo.mem->access_virt_barray = AccessArray;
 }
 
