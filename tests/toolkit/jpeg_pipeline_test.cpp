@@ -127,6 +127,8 @@ Bytes Encode(const Encoding& e)
 Bytes Crafted(int width, int height, int lumaFactor, uint32_t seed)
 {
     std::mt19937 random(seed);
+    // The compressor keeps this array until it finishes.
+    jvirt_barray_ptr arrays[3];
     return Compress(
         [&](jpeg_compress_struct& cinfo) {
             cinfo.image_width = JDIMENSION(width);
@@ -141,7 +143,6 @@ Bytes Crafted(int width, int height, int lumaFactor, uint32_t seed)
             for (int t = 0; t < 2; ++t)
                 for (UINT16& q : cinfo.quant_tbl_ptrs[t]->quantval)
                     q = UINT16(t == 0 ? 1 + random() % 65535 : 1 + random() % 64);
-            jvirt_barray_ptr arrays[3];
             int blockRows[3], blocksWide[3];
             for (int c = 0; c < 3; ++c) {
                 const int factor = c == 0 ? lumaFactor : 1;
