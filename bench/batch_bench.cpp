@@ -153,12 +153,12 @@ int main(int argc, char** argv)
     if (argc > 2) {
         const std::string other = argv[2];
         const auto compare = [&](const char* what, const char* goal) {
+            // In alternating order, so that neither always finds the other's output just written.
             Times ours, theirs;
-            for (int i = 0; i < runs; ++i) {
+            for (int i = 0; i < 2 * runs; ++i) {
+                const bool theirTurn = (i % 2 == 0) == (i / 2 % 2 == 0);
                 fs::remove(out);
-                Run({other, "-q", "-t", "-22,16", "-o", out, big}, theirs);
-                fs::remove(out);
-                Run({batch, "-q", "-t", "-22,16", "-o", out, big}, ours);
+                Run({theirTurn ? other : batch, "-q", "-t", "-22,16", "-o", out, big}, theirTurn ? theirs : ours);
             }
             Print(what, ours, theirs, goal);
         };
