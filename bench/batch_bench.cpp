@@ -15,6 +15,7 @@
 // Wall time is what the goals speak of; processor time (user and system of the process and its
 // threads, from wait4) is printed beside it. Outputs go to the folder of the inputs, on the
 // same disk. Usage: batch_bench [runs] [other tintara-batch]  (default 7 runs)
+#include "BenchFiles.h"
 #include "Bitmap.h"
 #include "JpegEncoder.h"
 #include "Timing.h"
@@ -115,16 +116,6 @@ pid_t StartBusyProcess()
     return pid;
 }
 
-void Processor()
-{
-    if (FILE* lscpu = popen("lscpu | grep 'Model name'", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, lscpu))
-            std::fputs(line, stdout);
-        pclose(lscpu);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -133,7 +124,7 @@ int main(int argc, char** argv)
     const std::string batch = TINTARA_BATCH_EXE;
     const fs::path folder = fs::temp_directory_path() / ("tintara-batch-bench-" + std::to_string(getpid()));
     fs::create_directories(folder / "many");
-    Processor();
+    bench::PrintProcessor();
     std::printf("runs: %d, folder: %s\n\n", runs, folder.c_str());
 
     const std::string big = (folder / "big.jpg").string(), out = (folder / "big.bmp").string();

@@ -149,7 +149,7 @@ void BareDecode(const std::vector<uint8_t>& jpeg, Rows& rows, int first = 0, int
 void Decode(const std::vector<uint8_t>& jpeg, Rows& rows, int parts)
 {
     JpegPalette palette;
-    if (DecodeJpeg(jpeg, JpegOutput::Bgr24, rows.rows.data(), palette, {.Parts = parts}) != 0)
+    if (DecodeJpeg(jpeg, JpegOutput::Bgr24, rows.rows.data(), palette, {.Parts = parts}).Error.Code != 0)
         std::abort();
 }
 

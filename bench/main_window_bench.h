@@ -6,6 +6,10 @@
 #include "UnitAbout.h"
 #include "UnitMain.h"
 
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -74,6 +78,34 @@ inline TFormMain& NoisePictureWindow()
         return f;
     }();
     return form;
+}
+
+// Shows the window, fits the preview into its panel as opening does, and waits until the
+// platform has exposed the window, from when on it paints.
+inline void ShowExposed(TFormMain& form)
+{
+    form.Show();
+    form.FormResize(nullptr);
+    const QWindow* window = form.ClientWidget()->window()->windowHandle();
+    while (!window || !window->isExposed()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        window = form.ClientWidget()->window()->windowHandle();
+    }
+}
+
+// Times the measured step and its reference once in each iteration, taking turns at going first
+// so that both meet the same machine load; an iteration counts the measured step's wall time.
+template <class Step, class ReferenceStep>
+void TimeInTurns(benchmark::State& state, Timing& measured, Step&& step, Timing& reference, ReferenceStep&& referenceStep)
+{
+    bool referenceFirst = true;
+    for (auto _ : state) {
+        if (referenceFirst) reference.Add(referenceStep);
+        measured.Add(step);
+        if (!referenceFirst) reference.Add(referenceStep);
+        referenceFirst = !referenceFirst;
+        state.SetIterationTime(measured.wall.back());
+    }
 }
 
 // Counters of one measured step against its reference: median times and ratios.

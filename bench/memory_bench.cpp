@@ -6,6 +6,7 @@
 // the limit is 2.2. The peak after each step is shown too (`open_MB`, `convert_MB`, `save_MB`,
 // above idle): after a conversion the source's decoded bitmap
 // and the preview's own pixels are both alive.
+#include "BenchFiles.h"
 #include "main_window_bench.h"
 
 #include <benchmark/benchmark.h>
@@ -15,8 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -38,34 +37,15 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // before anything is measured.
 void WritePhoto(const std::string& path)
 {
-    std::vector<uint8_t> row(size_t(bench::kWidth) * 3);
     std::mt19937 random(1);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    FILE* out = std::fopen(path.c_str(), "wb");
-    jpeg_stdio_dest(&cinfo, out);
-    cinfo.image_width = bench::kWidth;
-    cinfo.image_height = bench::kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    for (int y = 0; y < bench::kHeight; ++y) {
+    bench::WriteJpeg(path, bench::kWidth, bench::kHeight, 3, [&](int y, uint8_t* row) {
         for (int x = 0; x < bench::kWidth; ++x) {
             const int noise = int(random() % 33) - 16;
             row[3 * x] = uint8_t(std::clamp(x * 200 / bench::kWidth + noise, 0, 255));
             row[3 * x + 1] = uint8_t(std::clamp(y * 180 / bench::kHeight + 30 + noise, 0, 255));
             row[3 * x + 2] = uint8_t(std::clamp((x + y) * 150 / (bench::kWidth + bench::kHeight) + noise, 0, 255));
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(out);
+    });
 }
 
 void BM_PeakMemory(benchmark::State& state)

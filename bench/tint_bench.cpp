@@ -1,17 +1,16 @@
 // One pointer move of a drag on the colour plane with a 24-megapixel picture open: the mouse
 // event through the toolkit to ImageGradeMouseMove (mapping, UpdateTint with both scroll
 // bars' change handlers) and the synchronous repaint of the whole window in the new colour,
-// on Qt's offscreen platform. The reference, timed in the same iterations in alternating
-// order, is the repaint of the whole window alone. `move_ms` (median wall time) is the
-// budget's figure, at most 2 ms, `budget_ratio` the move against that budget, `move_cpu_ms`
-// the median processor time of this thread; `wall_ratio` and `cpu_ratio` compare the move
-// with the repaint alone.
+// on Qt's offscreen platform, at the scale QT_SCALE_FACTOR asks for. The reference, timed in
+// the same iterations in alternating order, is the repaint of the whole window alone.
+// `move_ms` (median wall time) is the budget's figure, at most 2 ms, `budget_ratio` the move
+// against that budget, `move_cpu_ms` the median processor time of this thread; `wall_ratio`
+// and `cpu_ratio` compare the move with the repaint alone.
 #include "main_window_bench.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -22,14 +21,7 @@ TFormMain& Window()
     static TFormMain& form = []() -> TFormMain& {
         TFormMain& f = bench::StartMainWindow(bench::TempFolder());
         bench::LoadNoisePicture(f);
-        f.Show();
-        f.FormResize(nullptr);  // fits the preview into its panel, as opening does
-        // Painting starts once the platform has exposed the window.
-        const QWindow* window = f.ClientWidget()->window()->windowHandle();
-        while (!window || !window->isExposed()) {
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-            window = f.ClientWidget()->window()->windowHandle();
-        }
+        bench::ShowExposed(f);
         return f;
     }();
     return form;
@@ -66,14 +58,7 @@ void BM_PointerMove(benchmark::State& state)
         SendMouse(plane, QEvent::MouseMove, at, Qt::LeftButton);
         window->repaint();
     };
-    bool repaintFirst = true;
-    for (auto _ : state) {
-        if (repaintFirst) repaint.Add(repaintRun);
-        move.Add(moveRun);
-        if (!repaintFirst) repaint.Add(repaintRun);
-        repaintFirst = !repaintFirst;
-        state.SetIterationTime(move.wall.back());
-    }
+    bench::TimeInTurns(state, move, moveRun, repaint, repaintRun);
     if (!form.Dragging()) state.SkipWithError("the press started no drag");
     SendMouse(plane, QEvent::MouseButtonRelease, {180, 150}, Qt::NoButton);
 

@@ -1,5 +1,7 @@
 #include "BatchJobs.h"
 
+#include "QuotedName.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,12 +21,18 @@ struct Found {
     PictureKind kind;
 };
 
-void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& found, std::vector<std::string>& skipped)
+void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& found, BatchJobs& result)
 {
     std::vector<fs::path> files;
+    // A dangling link is no file, as before; an entry whose kind cannot be told otherwise is a
+    // failure of its own, and the others are still converted.
     auto take = [&](const fs::directory_entry& entry) {
-        if (entry.is_regular_file())
+        std::error_code error;
+        const fs::file_status status = entry.status(error);
+        if (fs::is_regular_file(status))
             files.push_back(entry.path());
+        else if (error && status.type() != fs::file_type::not_found)
+            result.unreadable.push_back({entry.path().string(), error.message()});
     };
     if (recursive)
         for (const auto& entry : fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied))
@@ -36,7 +44,7 @@ void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& fo
     for (const fs::path& file : files) {
         const PictureKind kind = PictureKindOfContent(file.string());
         if (kind == PictureKind::Unknown)
-            skipped.push_back(file.string());
+            result.skipped.push_back(file.string());
         else
             found.push_back({file, file.parent_path().lexically_relative(folder).lexically_normal(), kind});
     }
@@ -92,10 +100,11 @@ void RefuseConflicts(const std::vector<BatchJob>& jobs)
         const std::string output = Identity(job.output);
         const auto id = FileId(job.output);
         if (inputs.count(output) || (id && inputFiles.count(*id)))
-            throw RefusedCommand("the output " + job.output + " would replace an input picture");
+            throw RefusedCommand("the output " + QuotedName(job.output) + " would replace an input picture");
         const auto [at, added] = outputs.emplace(output, &job);
         if (!added)
-            throw RefusedCommand(at->second->input + " and " + job.input + " would both be written to " + job.output);
+            throw RefusedCommand(QuotedName(at->second->input) + " and " + QuotedName(job.input) +
+                                 " would both be written to " + QuotedName(job.output));
     }
 }
 
@@ -120,10 +129,11 @@ BatchJobs PlanJobs(const BatchOptions& options)
     for (const std::string& input : options.inputs) {
         std::error_code error;
         if (fs::is_directory(input, error))
-            FindInFolder(input, options.recursive, found, result.skipped);
+            FindInFolder(input, options.recursive, found, result);
         else
             found.push_back({input, {}, PictureKind::Unknown});  // read, or reported, as named
     }
+    std::ranges::sort(result.unreadable, {}, &UnreadableEntry::path);
     // The same picture named twice (or through its folder) is converted once.
     std::set<std::string> seen;
     std::erase_if(found, [&seen](const Found& f) { return !seen.insert(Identity(f.input)).second; });

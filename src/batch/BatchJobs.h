@@ -19,9 +19,17 @@ struct BatchJob {
     PictureKind kind = PictureKind::Unknown;
 };
 
+// An entry of a folder that could not be looked at (a loop of symbolic links, say), with the
+// system's reason.
+struct UnreadableEntry {
+    std::string path;
+    std::string reason;
+};
+
 struct BatchJobs {
     std::vector<BatchJob> jobs;
     std::vector<std::string> skipped;  // files in folders that hold no picture
+    std::vector<UnreadableEntry> unreadable;
 };
 
 // A command line whose outputs cannot be written as asked (exit status 2).

@@ -1,6 +1,8 @@
 #include "BatchRun.h"
 
 #include "Console.h"
+#include "Exception.h"
+#include "QuotedName.h"
 #include "StreamedJpeg.h"
 
 #include <unistd.h>
@@ -14,19 +16,42 @@
 
 namespace {
 
-std::string Describe(const BatchJob& job, ConvertedSize size, double seconds)
+std::string Describe(const BatchJob& job, const Converted& converted, double seconds)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "  %dx%d  %.3f s", size.width, size.height, seconds);
-    return job.input + " -> " + job.output + text;
+    std::snprintf(text, sizeof text, "  %dx%d  %.3f s", converted.width, converted.height, seconds);
+    return QuotedName(job.input) + " -> " + QuotedName(job.output) + text;
+}
+
+// A failure's line: the file and the window's message, with the library's cause of a JPEG error.
+std::string FailureLine(const BatchJob& job, const std::exception& failure)
+{
+    std::string line = QuotedName(job.input) + ": " + WithNameQuoted(failure.what(), {job.output, job.input});
+    if (const auto* jpeg = dynamic_cast<const EJPEG*>(&failure); jpeg && !jpeg->Cause().empty())
+        line += " (" + jpeg->Cause() + ")";
+    return line;
+}
+
+// What the run did, counted by the workers.
+struct RunCounts {
+    std::atomic<int> written = 0;
+    std::atomic<int> failed = 0;
+    std::atomic<int> warnings = 0;  // outputs written from damaged or cut-short data
+};
+
+// The closing line of a run.
+std::string Summary(const RunCounts& counts)
+{
+    return "tintara-batch: written " + std::to_string(counts.written) + ", failed " + std::to_string(counts.failed) +
+           ", warnings " + std::to_string(counts.warnings);
 }
 
 // Takes the next job until none is left or the run stops.
 class Worker {
 public:
     Worker(const std::vector<BatchJob>& jobs, const RunSettings& settings, const std::atomic<bool>& stop,
-           std::atomic<size_t>& next, std::atomic<int>& busy, std::atomic<bool>& failed, Console& console)
-        : jobs_(jobs), settings_(settings), stop_(stop), next_(next), busy_(busy), failed_(failed), console_(console)
+           std::atomic<size_t>& next, std::atomic<int>& busy, RunCounts& counts, Console& console)
+        : jobs_(jobs), settings_(settings), stop_(stop), next_(next), busy_(busy), counts_(counts), console_(console)
     {
     }
 
@@ -52,16 +77,28 @@ private:
     {
         const auto start = std::chrono::steady_clock::now();
         try {
-            const ConvertedSize size = ConvertFile(job, settings_.convert, Processors(), stop_);
-            console_.Done(double(size.width) * size.height / 1e6);
+            const Converted converted = ConvertFile(job, settings_.convert, Processors(), stop_);
+            ++counts_.written;
+            console_.Done(double(converted.width) * converted.height / 1e6);
+            if (!converted.warning.empty()) {
+                ++counts_.warnings;
+                console_.Line(QuotedName(job.input) + ": warning: " + converted.warning);
+            }
             if (settings_.verbose)
-                console_.Line(Describe(job, size, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
+                console_.Line(Describe(job, converted, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
         } catch (const BatchStopped&) {
+        } catch (const WarningRefused& e) {
+            Failed(QuotedName(job.input) + ": " + e.what() + " (not written: --strict)");
         } catch (const std::exception& e) {
-            failed_ = true;
-            console_.Done(0);
-            console_.Line(job.input + ": " + e.what());
+            Failed(FailureLine(job, e));
         }
+    }
+
+    void Failed(const std::string& line)
+    {
+        ++counts_.failed;
+        console_.Done(0);
+        console_.Line(line);
     }
 
     const std::vector<BatchJob>& jobs_;
@@ -69,22 +106,27 @@ private:
     const std::atomic<bool>& stop_;
     std::atomic<size_t>& next_;
     std::atomic<int>& busy_;  // workers still taking pictures
-    std::atomic<bool>& failed_;
+    RunCounts& counts_;
     Console& console_;
 };
 
 }  // namespace
 
-int RunJobs(const std::vector<BatchJob>& jobs, const RunSettings& settings, const std::atomic<bool>& stop)
+int RunJobs(const BatchJobs& planned, const RunSettings& settings, const std::atomic<bool>& stop)
 {
+    const std::vector<BatchJob>& jobs = planned.jobs;
     Console console(int(jobs.size()), !settings.quiet && isatty(STDERR_FILENO));
+    RunCounts counts;
+    for (const UnreadableEntry& entry : planned.unreadable) {
+        ++counts.failed;
+        console.Line(QuotedName(entry.path) + ": " + entry.reason);
+    }
     std::atomic<size_t> next = 0;
     std::atomic<int> busy = 0;
-    std::atomic<bool> failed = false;
     std::vector<std::thread> workers;
     const size_t count = std::min(size_t(std::max(settings.jobs, 1)), jobs.size());
     for (size_t i = 0; i < count; ++i)
-        workers.emplace_back(Worker(jobs, settings, stop, next, busy, failed, console));
+        workers.emplace_back(Worker(jobs, settings, stop, next, busy, counts, console));
     // The progress line is redrawn a few times a second until the last worker ends.
     std::mutex mutex;
     std::condition_variable finished;
@@ -102,7 +144,9 @@ int RunJobs(const std::vector<BatchJob>& jobs, const RunSettings& settings, cons
     }
     progress.join();
     console.Finish();
+    if (!settings.quiet)
+        console.Line(Summary(counts));
     if (stop)
         return kStoppedStatus;
-    return failed ? 1 : 0;
+    return counts.failed > 0 ? 1 : 0;
 }

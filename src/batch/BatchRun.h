@@ -10,14 +10,17 @@
 struct RunSettings {
     ConvertSettings convert;
     int jobs = 1;            // pictures converted at once
-    bool quiet = false;      // no progress line
+    bool quiet = false;      // no progress line, no closing summary
     bool verbose = false;    // one line a file
 };
 
 // Exit status of a run stopped by `stop` (SIGINT's 128 + 2).
 inline constexpr int kStoppedStatus = 130;
 
-// Converts every job. Each failure is one line on standard error, "input: message"; the other
-// outputs are still written. Returns 0 when all were written, 1 when some failed, and
-// kStoppedStatus when `stop` was set (what was under way is left unwritten).
-int RunJobs(const std::vector<BatchJob>& jobs, const RunSettings& settings, const std::atomic<bool>& stop);
+// Converts every job. Each failure is one line on standard error, "input: message", and so is
+// each warning, "input: warning: cause", and each folder entry that could not be looked at,
+// "entry: reason", a failure too; names are quoted where they need it (QuotedName). The other
+// outputs are still written. A closing line counts the outputs written, the failures and the
+// warnings. Returns 0 when all were written, 1 when some failed, and kStoppedStatus when
+// `stop` was set (what was under way is left unwritten).
+int RunJobs(const BatchJobs& planned, const RunSettings& settings, const std::atomic<bool>& stop);

@@ -33,18 +33,23 @@ std::string SampleHelp()
     return "one of the window's samples: " + names;
 }
 
+// An option given an empty value ('') is a mistake, never the option left out.
+const CLI::Validator kNotEmpty([](const std::string& value) { return value.empty() ? "the value is empty" : ""; }, "");
+
 void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::string& sampleName, std::string& format)
 {
-    auto* tint = app.add_option("-t,--tint", tintText, TintHelp())->type_name("CB,CR");
-    auto* sample = app.add_option("-s,--sample", sampleName, SampleHelp())->type_name("NAME");
+    auto* tint = app.add_option("-t,--tint", tintText, TintHelp())->type_name("CB,CR")->check(kNotEmpty);
+    auto* sample = app.add_option("-s,--sample", sampleName, SampleHelp())->type_name("NAME")->check(kNotEmpty);
     auto* match = app.add_option("--match", o.matchReference,
                                  "estimate the tint of a toned picture; print it as CB,CR and apply it to the files given")
-                      ->type_name("REF");
+                      ->type_name("REF")
+                      ->check(kNotEmpty);
     tint->excludes(sample, match);
     sample->excludes(match);
-    auto* file = app.add_option("-o", o.outputFile, "write the one input's result to FILE")->type_name("FILE");
+    auto* file = app.add_option("-o", o.outputFile, "write the one input's result to FILE")->type_name("FILE")->check(kNotEmpty);
     auto* folder = app.add_option("-d", o.outputFolder, "write the results into FOLDER, named after each input")
-                       ->type_name("FOLDER");
+                       ->type_name("FOLDER")
+                       ->check(kNotEmpty);
     file->excludes(folder);
     app.add_flag("-r", o.recursive, "descend into folders (with -d, their sub-folders are mirrored)");
     app.add_option("-f", format, "output format: bmp (the window's bytes, the default) or jpeg")
@@ -54,8 +59,11 @@ void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::stri
     app.add_option("-j", o.jobs, "pictures converted at once (default: the number of processors)")
         ->type_name("N")
         ->check(CLI::PositiveNumber);
-    auto* quiet = app.add_flag("-q", o.quiet, "quiet: no progress");
+    auto* quiet = app.add_flag("-q", o.quiet, "quiet: no progress line, no closing summary");
     app.add_flag("-v", o.verbose, "one line a file: name, size and time")->excludes(quiet);
+    app.add_flag("--strict", o.strict,
+                 "a picture whose data is damaged or cut short fails and is not written (without it, it is "
+                 "written as the window shows it, with a warning)");
     app.add_option("inputs", o.inputs, "picture files and folders")->type_name("FILE|FOLDER");
 }
 

@@ -21,6 +21,7 @@ struct BatchOptions {
     int jobs = 0;                               // -j; 0 for the number of processors
     bool quiet = false;                         // -q
     bool verbose = false;                       // -v
+    bool strict = false;                        // --strict
     std::vector<std::string> inputs;
 };
 

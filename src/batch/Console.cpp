@@ -29,11 +29,12 @@ void Console::Finish()
 {
     std::lock_guard lock(mutex_);
     ClearLocked();
+    finished_ = true;
 }
 
 void Console::DrawLocked()
 {
-    if (!showProgress_)
+    if (!showProgress_ || finished_)
         return;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     std::string left = "--:--";

@@ -17,7 +17,7 @@ public:
     void Done(double megapixels);
     // Redraws the progress line: files done of total, megapixels a second, time left.
     void Progress();
-    // Removes the progress line for good.
+    // Removes the progress line for good: lines printed afterwards stand alone.
     void Finish();
 
 private:
@@ -31,4 +31,5 @@ private:
     int done_ = 0;
     double megapixels_ = 0;
     bool drawn_ = false;
+    bool finished_ = false;
 };

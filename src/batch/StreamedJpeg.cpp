@@ -161,9 +161,9 @@ private:
 };
 
 // One decompressor, with a second thread that tones and writes the rows as they come.
-int DecodeWithTonerThread(std::span<const uint8_t> jpeg, const BmpFilePlan& plan, int width, int height,
-                          const TintTable& table, const FileRegionWriter& write, const std::atomic<bool>& stop,
-                          std::exception_ptr& failure)
+JpegOutcome DecodeWithTonerThread(std::span<const uint8_t> jpeg, const BmpFilePlan& plan, int width, int height,
+                                  const TintTable& table, const FileRegionWriter& write, const std::atomic<bool>& stop,
+                                  std::exception_ptr& failure)
 {
     const int starts[] = {0};
     const RowSlots slots(width, height, starts, RowHandOver::kRingRows);
@@ -181,19 +181,19 @@ int DecodeWithTonerThread(std::span<const uint8_t> jpeg, const BmpFilePlan& plan
         }
     });
     JpegPalette unused;
-    const int code = DecodeJpeg(jpeg, JpegOutput::Bgr24, slots.Rows(), unused, kOneDecompressor,
-                                [&](int, int to) { return !stop && handOver.Decoded(to); });
-    if (code != 0)
+    const JpegOutcome outcome = DecodeJpeg(jpeg, JpegOutput::Bgr24, slots.Rows(), unused, kOneDecompressor,
+                                           [&](int, int to) { return !stop && handOver.Decoded(to); });
+    if (outcome.Error.Code != 0)
         handOver.Stop();
     toning.join();
-    return code;
+    return outcome;
 }
 
 // Each band's decompressor tones and writes its rows itself, between its steps: with several
 // bands, all of them at once, each on its own thread.
-int DecodeToningInline(std::span<const uint8_t> jpeg, std::span<const int> bandStarts, const BmpFilePlan& plan,
-                       int width, int height, const TintTable& table, const FileRegionWriter& write,
-                       const std::atomic<bool>& stop, std::exception_ptr& failure)
+JpegOutcome DecodeToningInline(std::span<const uint8_t> jpeg, std::span<const int> bandStarts, const BmpFilePlan& plan,
+                               int width, int height, const TintTable& table, const FileRegionWriter& write,
+                               const std::atomic<bool>& stop, std::exception_ptr& failure)
 {
     const RowSlots slots(width, height, bandStarts, JpegRowsPerStep);
     std::vector<RowWriter> writers;
@@ -206,9 +206,9 @@ int DecodeToningInline(std::span<const uint8_t> jpeg, std::span<const int> bandS
 }
 
 // The pipelined decoder's threads tone and write the rows each of them reconstructs.
-int DecodePipelined(std::span<const uint8_t> jpeg, const JpegPipelinePlan& pipeline, const BmpFilePlan& plan, int width,
-                    const TintTable& table, const FileRegionWriter& write, const std::atomic<bool>& stop,
-                    std::exception_ptr& failure)
+JpegOutcome DecodePipelined(std::span<const uint8_t> jpeg, const JpegPipelinePlan& pipeline, const BmpFilePlan& plan,
+                            int width, const TintTable& table, const FileRegionWriter& write,
+                            const std::atomic<bool>& stop, std::exception_ptr& failure)
 {
     std::vector<RowWriter> writers;
     for (int thread = 0; thread <= pipeline.Workers; ++thread)
@@ -221,8 +221,9 @@ int DecodePipelined(std::span<const uint8_t> jpeg, const JpegPipelinePlan& pipel
 
 }  // namespace
 
-void ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height, const TintTable& table,
-                            const OutputPath& path, const std::atomic<bool>& stop, JpegProcessors processors)
+std::string ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height, const TintTable& table,
+                                   const OutputPath& path, const std::atomic<bool>& stop, JpegProcessors processors,
+                                   bool refuseWarnings)
 {
     // The shape of the window's result: a fresh 24-bit bitmap, whose rows are never touched.
     const BmpFilePlan plan(TBitmap(width, height, 24));
@@ -233,17 +234,23 @@ void ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height
     const std::vector<int> bandStarts = processors == JpegProcessors::Spare && !pipelined
                                             ? JpegBandStarts(jpeg, 0, kToningWork) : std::vector<int>{0};
     const bool tonerThread = processors == JpegProcessors::Spare && !pipelined && bandStarts.size() == 1;
+    JpegMessage warning;
     FillFileAtomically(path, plan.FileSize(), [&](const FileRegionWriter& write) {
         write(0, plan.Headers());
         std::exception_ptr failure;
-        const int code = pipelined     ? DecodePipelined(jpeg, pipeline, plan, width, table, write, stop, failure)
-                         : tonerThread ? DecodeWithTonerThread(jpeg, plan, width, height, table, write, stop, failure)
-                                       : DecodeToningInline(jpeg, bandStarts, plan, width, height, table, write, stop, failure);
+        const JpegOutcome outcome =
+            pipelined     ? DecodePipelined(jpeg, pipeline, plan, width, table, write, stop, failure)
+            : tonerThread ? DecodeWithTonerThread(jpeg, plan, width, height, table, write, stop, failure)
+                          : DecodeToningInline(jpeg, bandStarts, plan, width, height, table, write, stop, failure);
         if (failure)
             std::rethrow_exception(failure);
         if (stop)
             throw BatchStopped();
-        if (code != 0)
-            RaiseJpegError(code);
+        if (outcome.Error.Code != 0)
+            RaiseJpegError(outcome.Error);
+        if (refuseWarnings && outcome.Warning.Code != 0)
+            throw WarningRefused(outcome.Warning.Text);
+        warning = outcome.Warning;
     }, kBatchFlush);
+    return warning.Text;
 }

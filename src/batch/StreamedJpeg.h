@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 
 // The command's outputs are flushed to the disk only when they replace a file: a new output
@@ -24,10 +25,19 @@ enum class JpegProcessors { One, Spare };
 // Writes, in place of `path` and as atomically as the window's save, the very file the window
 // saves for this JPEG converted with the table: a picture decoded to 24 bits, toned, with a
 // fresh header. The JPEG must read as a 24-bit picture of width x height (a colour JPEG
-// on a screen of more than 8 bits). Raises the decoder's "JPEG error #%d", the writer's
-// messages, or BatchStopped when `stop` is set part way; no partial file is ever left.
-void ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height, const TintTable& table,
-                            const OutputPath& path, const std::atomic<bool>& stop, JpegProcessors processors);
+// on a screen of more than 8 bits). Returns the decoder's first warning (damaged or cut-short
+// data, filled in as the window fills it), empty when there was none. Raises the decoder's
+// "JPEG error #%d", the writer's messages, BatchStopped when `stop` is set part way, or, with
+// refuseWarnings, WarningRefused for a warning; no partial file is ever left.
+std::string ToneJpegIntoBitmapFile(std::span<const uint8_t> jpeg, int width, int height, const TintTable& table,
+                                   const OutputPath& path, const std::atomic<bool>& stop, JpegProcessors processors,
+                                   bool refuseWarnings);
 
 // Thrown when a run is stopped (Ctrl-C) before a picture is done; its output is left as it was.
 struct BatchStopped {};
+
+// Thrown under --strict for a picture whose reading met a warning, with the warning's cause as
+// its message; its output is left as it was.
+class WarningRefused : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};

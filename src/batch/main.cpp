@@ -3,12 +3,14 @@
 #include "BatchRun.h"
 #include "CommandLine.h"
 #include "PicturePipeline.h"
+#include "QuotedName.h"
 #include "StoredTint.h"
 #include "TintMatch.h"
 
 #include <signal.h>
 
 #include <atomic>
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -42,15 +44,15 @@ std::optional<Tint> MatchTint(const std::string& reference, bool verbose)
     const TintEstimate estimate = EstimateTint(picture);
     switch (estimate.kind) {
     case TintEstimate::Kind::Ambiguous:
-        Report(reference + ": the tint cannot be told: " + std::to_string(estimate.candidates.size()) +
+        Report(QuotedName(reference) + ": the tint cannot be told: " + std::to_string(estimate.candidates.size()) +
                " tints give every colour of it (too few of its pixels escape clamping)");
         return std::nullopt;
     case TintEstimate::Kind::Unknown:
-        Report(reference + ": the tint cannot be told: every pixel has a channel at 0 or 255");
+        Report(QuotedName(reference) + ": the tint cannot be told: every pixel has a channel at 0 or 255");
         return std::nullopt;
     case TintEstimate::Kind::Nearest:
         if (verbose)
-            Report(reference + ": no tint gives this picture exactly; this is the nearest");
+            Report(QuotedName(reference) + ": no tint gives this picture exactly; this is the nearest");
         break;
     case TintEstimate::Kind::Exact:
         break;
@@ -76,28 +78,32 @@ int Run(const BatchOptions& options)
     }
     if (options.verbose)
         for (const std::string& file : planned.skipped)
-            Report("skipped (not a picture): " + file);
+            Report("skipped (not a picture): " + QuotedName(file));
     if (options.matchReference) {
         try {
             tint = MatchTint(*options.matchReference, options.verbose);
         } catch (const std::exception& e) {
-            Report(*options.matchReference + ": " + e.what());
+            Report(QuotedName(*options.matchReference) + ": " + WithNameQuoted(e.what(), {*options.matchReference}));
         }
         if (!tint)
             return 1;
+        if (options.inputs.empty())
+            return 0;  // the tint was all that was asked for
     }
     RunSettings settings;
-    settings.convert = {BuildTintTable(tint->Cb, tint->Cr), options.format, options.quality};
+    settings.convert = {BuildTintTable(tint->Cb, tint->Cr), options.format, options.quality, options.strict};
     settings.jobs = options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     settings.quiet = options.quiet;
     settings.verbose = options.verbose;
-    return RunJobs(planned.jobs, settings, gStop);
+    return RunJobs(planned, settings, gStop);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // File names are quoted by the characters the user's locale prints, as GNU tools quote them.
+    std::setlocale(LC_CTYPE, "");
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
     if (!parsed.options) {
         std::fputs(parsed.text.c_str(), parsed.exitStatus == 0 ? stdout : stderr);
@@ -107,7 +113,7 @@ int main(int argc, char** argv)
     try {
         return Run(*parsed.options);
     } catch (const std::filesystem::filesystem_error& e) {
-        Report(e.what());
+        Report(QuotedName(e.path1().string()) + ": " + e.code().message());
         return 1;
     }
 }

@@ -1,4 +1,5 @@
 #include "ColourPlane.h"
+#include "DevicePixels.h"
 #include "FormPictures.h"
 #include "Tints.h"
 #include "UnitMain.h"
@@ -18,13 +19,18 @@ const char* kSaveFilter =
     "すべてのﾌｧｲﾙ (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp"
     "|ｱｲｺﾝ (*.ico)|*.ico|ｴﾝﾊﾝｽ ﾒﾀﾌｧｲﾙ (*.emf)|*.emf|ﾒﾀﾌｧｲﾙ (*.wmf)|*.wmf";
 
-TBitmap ColourPlaneBitmap()
+TBitmap ColourPlaneBitmap(int width, int height)
 {
-    TBitmap plane(kColourPlaneWidth, kColourPlaneHeight, 24);
-    const std::vector<uint8_t> pixels = MakeColourPlanePixels();
-    const size_t row = kColourPlaneWidth * 3;
-    for (int y = 0; y < kColourPlaneHeight; ++y) std::copy_n(pixels.data() + y * row, row, plane.ScanLine(y));
+    TBitmap plane(width, height, 24);
+    DrawColourPlane(width, height, [&](int y) { return plane.ScanLine(y); });
     return plane;
+}
+
+// On a scaled screen the plane is computed at its device pixels, then stretched as the stored
+// picture is.
+TBitmap DeviceColourPlane(double ratio)
+{
+    return ColourPlaneBitmap(DeviceEdge(kColourPlaneWidth, ratio), DeviceEdge(kColourPlaneHeight, ratio));
 }
 
 TImage* Image(TFormMain& f, QWidget* parent, const char* name, Bounds b, const TBitmap& picture, bool stretch)
@@ -67,7 +73,9 @@ void CreateControls(TFormMain& f)
 {
     const TBitmap none;
     const TBitmap strokeH = FormPicture("arrow_h.bmp"), strokeV = FormPicture("arrow_v.bmp");
-    f.ImageGrade = Image(f, nullptr, "ImageGrade", {8, 8, 360, 300}, ColourPlaneBitmap(), true);
+    f.ImageGrade = Image(f, nullptr, "ImageGrade", {8, 8, 360, 300},
+                         ColourPlaneBitmap(kColourPlaneWidth, kColourPlaneHeight), true);
+    f.ImageGrade->SetDevicePicture(DeviceColourPlane);
     f.LabelCb = Label(f, "LabelCb", {14, 340, 108, 12}, "Cb (色相 -128～127)");
     f.LabelCr = Label(f, "LabelCr", {198, 340, 106, 12}, "Cr (色相 -128～127)");
     f.SpeedButtonBack = SpeedButton(f, "SpeedButtonBack", {480, 8, 24, 24}, "カラー画像に戻す", "back.bmp");

@@ -4,12 +4,12 @@
 
 namespace {
 
-// The plane is a 100-row picture stretched to 302 rows by nearest-neighbour sampling at pixel
-// centres: row y shows band floor((2y + 1) * 100 / 604), so bands 25 and 75 get 4 rows, the
-// others 3. Band 0 (top) has the highest Cr.
+// The plane is a 100-row picture stretched to its height by nearest-neighbour sampling at pixel
+// centres: at 302 rows, row y shows band floor((2y + 1) * 100 / 604), so bands 25 and 75 get 4
+// rows, the others 3. Band 0 (top) has the highest Cr.
 constexpr int kBands = 100;
 
-int BandOfRow(int y) { return (2 * y + 1) * kBands / (2 * kColourPlaneHeight); }
+int BandOfRow(int y, int height) { return (2 * y + 1) * kBands / (2 * height); }
 
 // The chroma is real-valued here, not whole numbers as for a tint, but the equations are
 // those of the tint colour rule, at the luminance 128, truncated toward zero and clamped.
@@ -18,10 +18,10 @@ std::uint8_t Channel(double value)
     return static_cast<std::uint8_t>(std::clamp(static_cast<long long>(value), 0LL, 255LL));
 }
 
-void FillRow(std::uint8_t* row, double cr)
+void FillRow(std::uint8_t* row, int width, double cr)
 {
-    for (int x = 0; x < kColourPlaneWidth; ++x) {
-        const double cb = x * 256.0 / kColourPlaneWidth - 128.0;
+    for (int x = 0; x < width; ++x) {
+        const double cb = x * 256.0 / width - 128.0;
         std::uint8_t* pixel = row + 3 * x;
         pixel[0] = Channel(((cb * 1.7718) + 128.0) - cr * 0.0012);
         pixel[1] = Channel((128.0 - cb * 0.3441) - cr * 0.7139);
@@ -31,13 +31,21 @@ void FillRow(std::uint8_t* row, double cr)
 
 }  // namespace
 
-std::vector<std::uint8_t> MakeColourPlanePixels()
+void DrawColourPlane(int width, int height, const std::function<std::uint8_t*(int y)>& row)
 {
-    constexpr int rowSize = kColourPlaneWidth * 3;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rowSize) * kColourPlaneHeight);
-    for (int y = 0; y < kColourPlaneHeight; ++y) {
-        const double cr = (kBands - 1 - BandOfRow(y)) * 2.56 - 128.0;
-        FillRow(pixels.data() + static_cast<std::size_t>(rowSize) * y, cr);
+    for (int y = 0; y < height; ++y) {
+        const int band = BandOfRow(y, height);
+        if (y > 0 && band == BandOfRow(y - 1, height))
+            std::copy_n(row(y - 1), std::size_t(width) * 3, row(y));  // the band's rows are alike
+        else
+            FillRow(row(y), width, (kBands - 1 - band) * 2.56 - 128.0);
     }
+}
+
+std::vector<std::uint8_t> MakeColourPlanePixels(int width, int height)
+{
+    const std::size_t rowSize = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint8_t> pixels(rowSize * height);
+    DrawColourPlane(width, height, [&](int y) { return pixels.data() + rowSize * y; });
     return pixels;
 }

@@ -3,12 +3,17 @@
 // from left to right and Cr from bottom to top. The main window builds it at start-up instead
 // of storing it, and shows it stretched to the plane control's height.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 constexpr int kColourPlaneWidth = 360;
 constexpr int kColourPlaneHeight = 302;
 
-// The plane's pixels: kColourPlaneHeight rows, top row first, each kColourPlaneWidth * 3
-// bytes in the order blue, green, red. A row (1,080 bytes) is already a multiple of 4 bytes,
-// so the rows are laid out exactly as the rows of a 24-bit bitmap, with no padding.
-std::vector<std::uint8_t> MakeColourPlanePixels();
+// Writes the plane's pixels: `height` rows, each `width` * 3 bytes in the order blue, green,
+// red, row y at row(y), top row first. At the stored size, 360 x 302, they are the plane
+// picture; a scaled screen gets the same plane computed at its device pixels: column x shows the
+// Cb of x * 256 / width - 128, and the 100 bands are stretched to `height` rows.
+void DrawColourPlane(int width, int height, const std::function<std::uint8_t*(int y)>& row);
+
+// The same rows one after the other, with no padding.
+std::vector<std::uint8_t> MakeColourPlanePixels(int width = kColourPlaneWidth, int height = kColourPlaneHeight);

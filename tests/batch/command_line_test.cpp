@@ -1,6 +1,9 @@
 // The command line of the real tintara-batch as one table: tints as people type them, samples,
 // tints out of range, the stored tint, output naming and its refusals, failures among good files,
-// folders, JPEG output and --match. Each case runs in a folder of its own.
+// damaged pictures with and without --strict, folders, JPEG output and --match. Each case runs in
+// a folder of its own.
+#include "../toolkit/jpeg_fixture.h"
+#include "JpegDecoder.h"
 #include "JpegEncoder.h"
 #include "PicturePipeline.h"
 #include "Registry.h"
@@ -80,6 +83,60 @@ std::vector<Case> Cases()
         {"--match prints and applies the tint", {"--match", "toned.bmp", "good.bmp"}, 0,
          {{"good-tinted.bmp", "good.bmp", kSuntan}}},
         {"a bad quality", {"-t", "0,0", "-f", "jpeg", "--quality", "101", "good.bmp"}, 2, {{"good-tinted.jpg", "", {}}}},
+        // Damaged pictures are written as the window shows them, each with a warning line, or
+        // with --strict not at all.
+        {"a cut JPEG", {"-t", "0,0", "cut.jpg"}, 0, {{"cut-tinted.bmp", "cut.jpg", kGrey}},
+         "cut.jpg: warning: Premature end of JPEG file\ntintara-batch: written 1, failed 0, warnings 1\n"},
+        {"a cut JPEG decoded in bands", {"-t", "0,0", "big-cut.jpg"}, 0, {{"big-cut-tinted.bmp", "big-cut.jpg", kGrey}},
+         "big-cut.jpg: warning: Premature end of JPEG file"},
+        {"a cut grey JPEG", {"-t", "0,0", "grey-cut.jpg"}, 0, {{"grey-cut-tinted.bmp", "grey-cut.jpg", kGrey}},
+         "grey-cut.jpg: warning: Premature end of JPEG file"},
+        {"a bitmap whose rows end early", {"-t", "0,0", "short.bmp"}, 0, {{"short-tinted.bmp", "short.bmp", kGrey}},
+         "short.bmp: warning: the pixel data ends after 3 of 7 rows"},
+        {"run-length data that stops at once", {"-t", "0,0", "rle-stop.bmp"}, 0,
+         {{"rle-stop-tinted.bmp", "rle-stop.bmp", kGrey}}, "rle-stop.bmp: warning: the run-length data ends"},
+        {"an empty bitmap", {"-t", "0,0", "empty.bmp"}, 0, {{"empty-tinted.bmp", "empty.bmp", kGrey}},
+         "empty.bmp: warning: the file is empty"},
+        {"warnings among good files and failures", {"-t", "0,0", "cut.jpg", "good.bmp", "broken.bmp", "empty.bmp"}, 1,
+         {{"cut-tinted.bmp", "cut.jpg", kGrey}, {"good-tinted.bmp", "good.bmp", kGrey}},
+         "tintara-batch: written 3, failed 1, warnings 2\n"},
+        {"--strict: a cut JPEG", {"--strict", "-t", "0,0", "cut.jpg", "good.bmp"}, 1,
+         {{"cut-tinted.bmp", "", {}}, {"good-tinted.bmp", "good.bmp", kGrey}},
+         "cut.jpg: Premature end of JPEG file (not written: --strict)\ntintara-batch: written 1, failed 1, warnings 0\n"},
+        {"--strict: a cut JPEG decoded in bands", {"--strict", "-t", "0,0", "big-cut.jpg"}, 1,
+         {{"big-cut-tinted.bmp", "", {}}}, "(not written: --strict)"},
+        {"--strict: a cut grey JPEG", {"--strict", "-t", "0,0", "grey-cut.jpg"}, 1, {{"grey-cut-tinted.bmp", "", {}}},
+         "(not written: --strict)"},
+        {"--strict: a cut JPEG to JPEG", {"--strict", "-t", "0,0", "-f", "jpeg", "cut.jpg"}, 1,
+         {{"cut-tinted.jpg", "", {}}}, "(not written: --strict)"},
+        {"--strict: short rows", {"--strict", "-t", "0,0", "short.bmp"}, 1, {{"short-tinted.bmp", "", {}}},
+         "short.bmp: the pixel data ends after 3 of 7 rows (not written: --strict)"},
+        {"--strict: run-length data", {"--strict", "-t", "0,0", "rle-stop.bmp"}, 1, {{"rle-stop-tinted.bmp", "", {}}}},
+        {"--strict: an empty bitmap", {"--strict", "-t", "0,0", "empty.bmp"}, 1, {{"empty-tinted.bmp", "", {}}}},
+        {"--strict: a whole picture", {"--strict", "-t", "0,0", "photo.jpg"}, 0, {{"photo-tinted.bmp", "photo.jpg", kGrey}}},
+        // Empty values are mistakes, not options left out.
+        {"-o ''", {"-t", "0,0", "-o", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-o: the value is empty"},
+        {"-d ''", {"-t", "0,0", "-d", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-d: the value is empty"},
+        {"-t ''", {"-t", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--tint: the value is empty",
+         kSepia},
+        {"-s ''", {"-s", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--sample: the value is empty", kSepia},
+        {"--match ''", {"--match", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--match: the value is empty"},
+        // A folder entry that cannot be looked at is one failure; the rest is written, and a
+        // dangling link is no picture, as before.
+        {"a loop of links in a folder", {"-t", "0,0", "-d", "out", "links"}, 1,
+         {{"out/good.bmp", "links/good.bmp", kGrey}}, "links/loop.jpg: Too many levels of symbolic links\n"},
+        // Names that could break or forge a line are quoted, in every line that names them.
+        {"names with control characters", {"-v", "-t", "0,0", "new\nline.bmp", "gone\r.bmp"}, 1,
+         {{"new\nline-tinted.bmp", "new\nline.bmp", kGrey}},
+         "'gone'$'\\r''.bmp': ﾌｧｲﾙ 'gone'$'\\r''.bmp' は開けません\n"},
+        {"a warning of a name with a tab", {"-t", "0,0", "tab\tcut.jpg"}, 0, {{"tab\tcut-tinted.bmp", "tab\tcut.jpg", kGrey}},
+         "'tab'$'\\t''cut.jpg': warning: Premature end of JPEG file\n"},
+        // A file that sends one scan again and again stops at the scan limit.
+        {"too many scans", {"-t", "0,0", "scans.jpg", "good.bmp"}, 1,
+         {{"scans-tinted.bmp", "", {}}, {"good-tinted.bmp", "good.bmp", kGrey}},
+         "scans.jpg: JPEG error #1000 (JPEG image has more than 500 scans)\n"},
+        {"too many scans, to JPEG", {"-t", "0,0", "-f", "jpeg", "scans.jpg"}, 1, {{"scans-tinted.jpg", "", {}}},
+         "scans.jpg: JPEG error #1000 (JPEG image has more than 500 scans)\n"},
     };
 }
 
@@ -97,7 +154,8 @@ protected:
     {
         std::string pattern = (fs::temp_directory_path() / "tintara-batch-test-XXXXXX").string();
         folder_ = mkdtemp(pattern.data());
-        const std::vector<uint8_t> photo = ReadBytes(std::string(TINTARA_JPEG_DATA) + "/baseline420.jpg");
+        const std::string jpegs = std::string(TINTARA_JPEG_DATA) + "/";
+        const std::vector<uint8_t> photo = ReadBytes(jpegs + "baseline420.jpg");
         fs::create_directories(folder_ / "tree" / "sub");
         WriteBytes(folder_ / "good.bmp", InfoBmp(13, 7, 24, 0, {}, Rows(13, 7, 24, 1)));
         WriteBytes(folder_ / "a.bmp", InfoBmp(5, 3, 8, 0, Table(256), Rows(5, 3, 8, 2)));
@@ -109,6 +167,24 @@ protected:
         WriteBytes(folder_ / "tree" / "notes.txt", {'h', 'i'});
         WriteBytes(folder_ / "tree" / "sub" / "deep.bmp", InfoBmp(4, 4, 4, 0, Table(16), Rows(4, 4, 4, 4)));
         WriteBytes(folder_ / "toned.bmp", BitmapFileBytes(Toned(folder_ / "photo.jpg", kSuntan)));
+        WriteBytes(folder_ / "cut.jpg", ReadBytes(jpegs + "truncated.jpg"));
+        std::vector<uint8_t> bigCut = NoisyJpeg(640, 482), greyCut = ReadBytes(jpegs + "grey.jpg");
+        bigCut.resize(bigCut.size() * 3 / 5);
+        greyCut.resize(greyCut.size() / 2);
+        WriteBytes(folder_ / "big-cut.jpg", bigCut);
+        WriteBytes(folder_ / "grey-cut.jpg", greyCut);
+        std::vector<uint8_t> rows = Rows(13, 7, 24, 1);
+        rows.resize(rows.size() * 3 / 7 + 5);
+        WriteBytes(folder_ / "short.bmp", InfoBmp(13, 7, 24, 0, {}, rows));
+        WriteBytes(folder_ / "rle-stop.bmp", InfoBmp(5, 3, 8, 1, Table(16), {}, 16));
+        WriteBytes(folder_ / "empty.bmp", {});
+        WriteBytes(folder_ / "scans.jpg", WithScans(ReadBytes(jpegs + "progressive.jpg"), JpegMostScans + 1));
+        fs::create_directories(folder_ / "links");
+        WriteBytes(folder_ / "links" / "good.bmp", InfoBmp(13, 7, 24, 0, {}, Rows(13, 7, 24, 1)));
+        fs::create_symlink("loop.jpg", folder_ / "links" / "loop.jpg");
+        fs::create_symlink("nowhere.jpg", folder_ / "links" / "dangling.jpg");
+        WriteBytes(folder_ / "new\nline.bmp", InfoBmp(13, 7, 24, 0, {}, Rows(13, 7, 24, 1)));
+        WriteBytes(folder_ / "tab\tcut.jpg", ReadBytes(jpegs + "truncated.jpg"));
     }
     void TearDown() override { fs::remove_all(folder_); }
 
@@ -138,9 +214,8 @@ TEST_F(CommandLineTest, Table)
         EXPECT_NE(outcome.err.find(c.errorText), std::string::npos) << outcome.err;
         for (const Expected& e : c.files) {
             SCOPED_TRACE(e.file);
-            if (e.input.empty())
-                EXPECT_FALSE(fs::exists(folder_ / e.file));
-            else
+            EXPECT_EQ(fs::exists(folder_ / e.file), !e.input.empty());
+            if (!e.input.empty())
                 EXPECT_TRUE(ReadBytes(folder_ / e.file) == BitmapFileBytes(Toned(folder_ / e.input, e.tint)));
         }
         EXPECT_TRUE(ReadBytes(folder_ / "good.bmp") == goodBefore);
@@ -155,6 +230,7 @@ TEST_F(CommandLineTest, MatchPrintsTheTintItFound)
     const Outcome outcome = RunBatch(folder_, {"--match", "toned.bmp"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "-22,16\n");
+    EXPECT_EQ(outcome.err, "");  // no closing line: no picture was to be converted
 }
 
 TEST_F(CommandLineTest, JpegOutputIsTheToneEncodedAtTheQualityAsked)
@@ -162,6 +238,13 @@ TEST_F(CommandLineTest, JpegOutputIsTheToneEncodedAtTheQualityAsked)
     const Outcome outcome = RunBatch(folder_, {"-t", "5,16", "-f", "jpeg", "--quality", "75", "photo.jpg"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(ReadBytes(folder_ / "photo-tinted.jpg") == EncodeJpeg(Toned(folder_ / "photo.jpg", kSepia), 75));
+}
+
+TEST_F(CommandLineTest, QuietRunsSayNothingOfWholePictures)
+{
+    const Outcome outcome = RunBatch(folder_, {"-q", "-t", "0,0", "good.bmp", "photo.jpg"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
 }
 
 TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput)

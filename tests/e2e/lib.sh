@@ -1,5 +1,5 @@
-# Shared steps of the end-to-end tests: a private X server, the real program with its own
-# settings folder, and the window as xdotool and ImageMagick see it.
+# Shared steps of the end-to-end tests: a private X server (or Wayland compositor), the real
+# program with its own settings folder, and the window as xdotool and ImageMagick see it.
 #   source lib.sh; e2e_start /path/to/tintara; ...; e2e_pass
 set -euo pipefail
 
@@ -12,6 +12,7 @@ unset QT_QPA_PLATFORM
 
 e2e_cleanup() {
   [ -n "${E2E_APP_PID:-}" ] && kill "$E2E_APP_PID" 2>/dev/null || true
+  [ -n "${E2E_WESTON_PID:-}" ] && kill "$E2E_WESTON_PID" 2>/dev/null || true
   [ -n "${E2E_X_PID:-}" ] && kill "$E2E_X_PID" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$E2E_TMP"
@@ -39,6 +40,22 @@ e2e_start_x() {
   read -r -t 60 -u "$E2E_X_FD" display || e2e_fail "the X server did not start: $(cat "$E2E_TMP/xvfb.log")"
   export DISPLAY=":$display"
 }
+
+# Starts this test's own Wayland compositor, weston, with the given options (a backend first) and
+# waits until it takes clients; its socket lies in this test's runtime folder. Skips the test,
+# saying why, where weston is not installed.
+#   e2e_start_weston --backend=headless-backend.so [OPTION ...]
+e2e_start_weston() {
+  if ! command -v weston >/dev/null; then
+    echo "SKIP: weston is not installed, so there is no Wayland compositor to test with"
+    exit 77
+  fi
+  export WAYLAND_DISPLAY=tintara-e2e
+  weston --socket="$WAYLAND_DISPLAY" --idle-time=0 --no-config "$@" >"$E2E_TMP/weston.log" 2>&1 &
+  E2E_WESTON_PID=$!
+  e2e_wait e2e_weston_listens || e2e_fail "weston did not start: $(tail -n 5 "$E2E_TMP/weston.log")"
+}
+e2e_weston_listens() { [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]; }
 
 # Runs a check until it succeeds, for up to 30 seconds: a wait for what the check looks at,
 # never a pause of a guessed length. Fails (status 1) when time runs out, or at once when the
@@ -109,6 +126,19 @@ e2e_pixel() {
   import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
 }
 
+# Fills the settings store as an earlier run would have left it: the window's place and size and
+# the tint (the store keeps Cb and Cr plus 128), no folder.
+#   e2e_store_settings LEFT TOP WIDTH HEIGHT CB CR
+e2e_store_settings() {
+  local store="$XDG_CONFIG_HOME/Korvel/Tintara.reg"
+  mkdir -p "$(dirname "$store")"
+  {
+    printf '%s\n' REGEDIT4 '' '[HKEY_CURRENT_USER\Software\Korvel\Tintara]'
+    printf '"%s"=dword:%08x\n' Top "$2" Left "$1" Height "$4" Width "$3" Cb $(($5 + 128)) Cr $(($6 + 128))
+    printf '%s\n' '"Dir"=""' ''
+  } >"$store"
+}
+
 # A one-colour 24-bit bitmap file: e2e_bmp FILE WIDTH HEIGHT "B G R" (bytes in octal escapes).
 e2e_bmp() {
   local file=$1 w=$2 h=$3 pixel=$4 row pad size
@@ -124,14 +154,30 @@ e2e_bmp() {
   } >"$file"
 }
 
+# The program draws each of the layouts' pixels on QT_SCALE_FACTOR x QT_SCALE_FACTOR device
+# pixels (1 x 1 when it is unset), and X gives places and sizes in device pixels.
+#   e2e_device N      the device pixel in the middle of logical pixel N (from a device origin)
+#   e2e_logical N     a length of N device pixels in logical pixels, rounded
+#   e2e_edge N        the first device pixel at or after logical offset N (N x scale rounded up)
+e2e_device() { awk -v n="$1" -v s="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%d", (n + 0.5) * s }'; }
+e2e_logical() { awk -v n="$1" -v s="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%d", n / s + 0.5 }'; }
+e2e_edge() { awk -v n="$1" -v s="${QT_SCALE_FACTOR:-1}" 'BEGIN { e = n * s; c = int(e); if (c < e) c++; print c }'; }
+
+# The pointer's place on the screen as "x y".
+e2e_pointer() { xdotool getmouselocation --shell | awk -F= '/^X/{x=$2} /^Y/{y=$2} END{print x, y}'; }
+# Moves the pointer toward X Y and checks that it ends at HX HY (held there or free to go).
+#   e2e_lands_at X Y HX HY
+e2e_lands_at() { xdotool mousemove "$1" "$2"; [ "$(e2e_pointer)" = "$3 $4" ]; }
+
 # Types a number into an edit box of the main window's bottom row (client left `left`) and
 # applies it.
 e2e_type_into_edit() {
   local left=$1 text=$2 x y height
   read -r x y < <(e2e_position "$E2E_WINDOW")
   read -r _ height < <(e2e_size "$E2E_WINDOW")
+  height=$(e2e_logical "$height")
   # The edit boxes' tops are 43 pixels above the client area's bottom; they are 20 high.
-  xdotool mousemove $((x + left + 28)) $((y + height - 43 + 10)) click 1
+  xdotool mousemove $((x + $(e2e_device $((left + 28))))) $((y + $(e2e_device $((height - 43 + 10))))) click 1
   xdotool key ctrl+a
   xdotool type -- "$text"
   xdotool key Return
@@ -142,7 +188,7 @@ e2e_type_into_edit() {
 e2e_answer_dialog() {
   local left=$1 title=$2 answer=$3 x y dialog
   read -r x y < <(e2e_position "$E2E_WINDOW")
-  xdotool mousemove $((x + left + 12)) $((y + 20)) click 1
+  xdotool mousemove $((x + $(e2e_device $((left + 12))))) $((y + $(e2e_device 20))) click 1
   dialog=$(e2e_wait_window "$title")
   e2e_wait_focus "$dialog"
   xdotool key ctrl+a

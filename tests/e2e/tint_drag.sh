@@ -8,17 +8,13 @@ read -r wx wy < <(e2e_position "$E2E_WINDOW")
 left=$((wx + 8)) top=$((wy + 8))          # the plane's top-left pixel on the screen
 right=$((left + 359)) bottom=$((top + 301))
 
-pointer() { xdotool getmouselocation --shell | awk -F= '/^X/{x=$2} /^Y/{y=$2} END{print x, y}'; }
-# Moves the pointer toward X Y and checks that it ends at HX HY (held there or free to go).
-lands_at() { xdotool mousemove "$1" "$2"; [ "$(pointer)" = "$3 $4" ]; }
-
 xdotool mousemove $((left + 180)) $((top + 150)) mousedown 1
 
 # Out past the bottom-right corner, then past the top-left: once the program holds the pointer,
 # it stops at the plane's last and first pixels.
-e2e_wait lands_at $((right + 200)) $((bottom + 200)) "$right" "$bottom" ||
-  e2e_fail "pointer at $(pointer), expected the plane's corner $right,$bottom"
-lands_at 0 0 "$left" "$top" || e2e_fail "pointer at $(pointer), expected the plane's corner $left,$top"
+e2e_wait e2e_lands_at $((right + 200)) $((bottom + 200)) "$right" "$bottom" ||
+  e2e_fail "pointer at $(e2e_pointer), expected the plane's corner $right,$bottom"
+e2e_lands_at 0 0 "$left" "$top" || e2e_fail "pointer at $(e2e_pointer), expected the plane's corner $left,$top"
 
 # Tint (-128, 127): the window shows its colour and the markers point at the plane's corner.
 e2e_wait_pixel $((wx + 2)) $((wy + 2)) 255,145,0
@@ -28,5 +24,5 @@ e2e_screenshot "$E2E_TMP/dragging.png"
 [ -n "${E2E_KEEP:-}" ] && cp "$E2E_TMP/dragging.png" "$E2E_KEEP"
 
 xdotool mouseup 1
-e2e_wait lands_at 1200 1000 1200 1000 || e2e_fail "pointer still held at $(pointer) after the release"
+e2e_wait e2e_lands_at 1200 1000 1200 1000 || e2e_fail "pointer still held at $(e2e_pointer) after the release"
 e2e_pass

@@ -1,5 +1,6 @@
 // Opening pictures on the real main window: the open button (its dialog answered by the test),
 // drops, reload and back, the empty-picture rule, the buttons and the current file.
+#include "../toolkit/jpeg_fixture.h"
 #include "JpegImage.h"
 #include "open_fixture.h"
 
@@ -35,6 +36,16 @@ TBitmap Filled(int width, int height, uint8_t value)
     TBitmap bitmap(width, height, 24);
     for (int y = 0; y < height; ++y) std::fill_n(bitmap.ScanLine(y), bitmap.RowSize(), value);
     return bitmap;
+}
+
+// A message as the box shows it (with the "." it adds), or its start when `expected` ends in
+// '#' (a JPEG error whose code the test does not fix).
+void ExpectMessage(const std::string& shown, const std::string& expected)
+{
+    if (expected.back() == '#')
+        EXPECT_TRUE(shown.starts_with(expected)) << shown;
+    else
+        EXPECT_EQ(shown, expected);
 }
 
 constexpr std::array<uint8_t, 3> kRed{0, 0, 255};
@@ -120,10 +131,7 @@ TEST_F(OpenPictureTest, FailedReadsKeepThePictureButSetTheCurrentFile)
         const std::string path = Write(c.name, c.bytes);
         Open(path);
         ASSERT_EQ(messages.size(), 1u);
-        if (c.message.back() == '#')
-            EXPECT_TRUE(messages[0].starts_with(c.message)) << messages[0];
-        else
-            EXPECT_EQ(messages[0], c.message);
+        ExpectMessage(messages[0], c.message);
         EXPECT_STREQ(Source()->ClassName(), "TBitmap");
         ExpectRedSquareKept();
         EXPECT_EQ(CurrentFile(), path);
@@ -174,22 +182,36 @@ TEST_F(OpenPictureTest, ZeroByteBitmapEmptiesThePreviewOnly)
 }
 
 // A JPEG whose pixels do not decode fails at every copy, and the preview keeps what it showed
-// (rather than an empty picture after the first failure).
+// (rather than an empty picture after the first failure): an empty file, and one with more
+// scans than the decoder takes.
 TEST_F(OpenPictureTest, UndecodableJpegFailsAtEveryCopyAndKeepsThePreview)
 {
-    Open(red);
-    Open(Write("empty.jpg", {}));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].starts_with("JPEG error #")) << messages[0];
-    EXPECT_STREQ(Source()->ClassName(), "TJPEGImage");
-    ExpectRedSquareKept();
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::string message;  // a prefix when it ends in '#'
+    } cases[] = {
+        {"empty.jpg", {}, "JPEG error #"},
+        {"scans.jpg", WithScans(ReadAll(kJpegData / "progressive.jpg"), JpegMostScans + 1),
+         "JPEG error #" + std::to_string(JpegTooManyScans) + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(red);
+        messages.clear();
+        Open(Write(c.name, c.bytes));
+        ASSERT_EQ(messages.size(), 1u);
+        ExpectMessage(messages[0], c.message);
+        EXPECT_STREQ(Source()->ClassName(), "TJPEGImage");
+        ExpectRedSquareKept();
 
-    Form().SpeedButtonBack->Click();
-    Form().SpeedButtonChange->Click();
-    ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[1], messages[0]);
-    EXPECT_EQ(messages[2], messages[0]);
-    ExpectRedSquareKept();
+        Form().SpeedButtonBack->Click();
+        Form().SpeedButtonChange->Click();
+        ASSERT_EQ(messages.size(), 3u);
+        EXPECT_EQ(messages[1], messages[0]);
+        EXPECT_EQ(messages[2], messages[0]);
+        ExpectRedSquareKept();
+    }
 }
 
 TEST_F(OpenPictureTest, IconsAndMetafilesReadButNeverReachThePreview)

@@ -24,9 +24,13 @@ same_files "the package" "$expected" \
 
 depends=$(dpkg-deb --field "$package" Depends)
 echo "Depends: $depends"
-for needed in fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n libqt6widgets6 libjpeg62-turbo; do
+for needed in fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n qt6-base-abi libqt6widgets6 \
+  libjpeg62-turbo libwayland-client0; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "the package does not depend on $needed"
 done
+recommends=$(dpkg-deb --field "$package" Recommends)
+echo "Recommends: $recommends"
+[[ ", $recommends," == *", qt6-wayland"[\ ,]* ]] || fail "the package does not recommend qt6-wayland"
 
 if command -v lintian >/dev/null; then
   lintian --fail-on error "$package" || fail "lintian found errors"

@@ -229,6 +229,37 @@ TEST(BmpReader, RunLengthDataThatEndsEarlyLeavesTheRestZero)
     EXPECT_EQ(Indices(bitmap), (std::vector<int>{0, 0, 0, 5, 5, 5}));
 }
 
+// What the reader made good is reported, and only that: an empty file, rows that end early, and
+// run-length data without its end-of-bitmap mark, whether it stops at once, in a literal or in
+// a move.
+TEST(BmpReader, ReportsWhatItMadeGood)
+{
+    const auto rle = [](std::vector<uint8_t> data) { return InfoBmp(4, 2, 8, 1, Table(2), data, 2); };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::string warning;
+    } cases[] = {
+        {"whole rows", InfoBmp(2, 3, 24, 0, {}, std::vector<uint8_t>(24, 1)), ""},
+        {"longer than its rows", InfoBmp(2, 3, 24, 0, {}, std::vector<uint8_t>(30, 1)), ""},
+        {"zero bytes", {}, Msg::EmptyFile},
+        {"no pixel data", InfoBmp(2, 3, 24, 0, {}, {}), Format(Msg::BitmapRowsEnd, {"0", "3"})},
+        {"a row and a half", InfoBmp(2, 3, 24, 0, {}, std::vector<uint8_t>(13, 1)), Format(Msg::BitmapRowsEnd, {"1", "3"})},
+        {"one byte short, top-down", InfoBmp(2, -3, 24, 0, {}, std::vector<uint8_t>(23, 1)), Format(Msg::BitmapRowsEnd, {"2", "3"})},
+        {"run-length data with its end mark", rle({4, 1, 0, 0, 4, 1, 0, 1}), ""},
+        {"run-length data that stops at once", rle({}), Msg::RunLengthDataEnds},
+        {"run-length rows without the end mark", rle({4, 1, 0, 0, 4, 1, 0, 0}), Msg::RunLengthDataEnds},
+        {"a literal cut short", rle({0, 4, 1, 1}), Msg::RunLengthDataEnds},
+        {"a move cut short", rle({0, 2, 1}), Msg::RunLengthDataEnds},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string warning = "not set";
+        ReadBmp(c.file, 24, &warning);
+        EXPECT_EQ(warning, c.warning);
+    }
+}
+
 enum class Failure { Read, Invalid, Memory };
 
 // The failure each kind of bad file raises, with its exact message.

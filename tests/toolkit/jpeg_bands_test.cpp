@@ -1,6 +1,7 @@
 // Decoding a JPEG in bands, each by its own decompressor on its own thread, against one
-// decompressor: the same rows byte for byte and the same error, over files of every layout the
-// library cuts differently, at every band boundary and at several band counts.
+// decompressor: the same rows byte for byte, the same error and the same first warning, over
+// files of every layout the library cuts differently, at every band boundary and at several
+// band counts.
 #include "JpegDecoder.h"
 
 #include <gtest/gtest.h>
@@ -104,18 +105,19 @@ std::vector<uint8_t> WithStrayFrameHeader(std::vector<uint8_t> bytes)
 struct BandFile {
     std::string Name;
     std::vector<uint8_t> Bytes;
-    int Code = 0;  // the error of one decompressor
+    int Code = 0;     // the error of one decompressor
+    int Warning = 0;  // its first warning
     int Height = 0;
     int McuRowHeight = 0;
 };
 
 void PrintTo(const BandFile& f, std::ostream* out) { *out << f.Name; }
 
-BandFile Make(const Encoding& e) { return {e.Name, Encode(e), 0, e.Height, 8 * e.LumaV}; }
+BandFile Make(const Encoding& e) { return {e.Name, Encode(e), 0, 0, e.Height, 8 * e.LumaV}; }
 
-BandFile Make(const char* name, const Encoding& e, std::vector<uint8_t> bytes, int code)
+BandFile Make(const char* name, const Encoding& e, std::vector<uint8_t> bytes, int code, int warning)
 {
-    return {name, std::move(bytes), code, e.Height, 8 * e.LumaV};
+    return {name, std::move(bytes), code, warning, e.Height, 8 * e.LumaV};
 }
 
 std::vector<BandFile> Files()
@@ -137,10 +139,10 @@ std::vector<BandFile> Files()
         Make({"4:2:0, one MCU row", 203, 16}),
         Make({"4:2:0, under one MCU row", 203, 9}),
         Make({"4:2:0, quality 100", 203, 157, 2, 2, false, 0, 0, false, 100}),
-        Make("4:2:0 cut short", s420, Cut(Encode(s420), 0.6), 0),
-        Make("progressive cut short", progressive, Cut(Encode(progressive), 0.5), 0),
-        Make("progressive cut in the first scan", progressive, Cut(Encode(progressive), 0.15), 0),
-        Make("4:2:0 failing part way", s420, WithStrayFrameHeader(Encode(s420)), JERR_SOF_DUPLICATE),
+        Make("4:2:0 cut short", s420, Cut(Encode(s420), 0.6), 0, JWRN_JPEG_EOF),
+        Make("progressive cut short", progressive, Cut(Encode(progressive), 0.5), 0, JWRN_JPEG_EOF),
+        Make("progressive cut in the first scan", progressive, Cut(Encode(progressive), 0.15), 0, JWRN_JPEG_EOF),
+        Make("4:2:0 failing part way", s420, WithStrayFrameHeader(Encode(s420)), JERR_SOF_DUPLICATE, JWRN_HIT_MARKER),
     };
 }
 
@@ -148,11 +150,11 @@ using Pixels = std::vector<uint8_t>;
 
 // Decodes into a buffer filled with a pattern, so rows a band failed to write show. No band
 // starts: one decompressor.
-int Decode(const BandFile& file, const std::vector<int>& starts, JpegBandYield yield,
-           Pixels& pixels, int& width)
+JpegOutcome Decode(const BandFile& file, const std::vector<int>& starts, JpegBandYield yield,
+                   Pixels& pixels, int& width)
 {
     JpegHeader header;
-    EXPECT_EQ(ReadJpegHeader(file.Bytes, header), 0);
+    EXPECT_EQ(ReadJpegHeader(file.Bytes, header).Code, 0);
     width = header.Width;
     const size_t rowSize = size_t(header.Width) * 3;
     pixels.assign(rowSize * header.Height, 0xA5);
@@ -215,11 +217,16 @@ TEST_P(JpegBands, MatchOneDecompressorByteForByte)
     const BandFile& file = GetParam();
     Pixels single;
     int width = 0;
-    ASSERT_EQ(Decode(file, {}, JpegBandYield::Never, single, width), file.Code);
+    const JpegOutcome one = Decode(file, {}, JpegBandYield::Never, single, width);
+    ASSERT_EQ(one.Error.Code, file.Code);
+    ASSERT_EQ(one.Warning.Code, file.Warning);
     for (const Split& split : Splits(file)) {
         SCOPED_TRACE(Describe(split));
         Pixels banded;
-        EXPECT_EQ(Decode(file, split.Starts, split.Yield, banded, width), file.Code);
+        const JpegOutcome outcome = Decode(file, split.Starts, split.Yield, banded, width);
+        EXPECT_EQ(outcome.Error.Code, file.Code);
+        EXPECT_EQ(outcome.Warning.Code, file.Warning);
+        EXPECT_EQ(outcome.Warning.Text, one.Warning.Text);
         if (banded != single) {
             const size_t rowSize = size_t(width) * 3;
             size_t at = 0;
@@ -238,7 +245,7 @@ TEST_P(JpegBands, HandOverTheirRowsAsTheyCome)
     const BandFile& file = GetParam();
     Pixels single;
     int width = 0;
-    ASSERT_EQ(Decode(file, {}, JpegBandYield::Never, single, width), file.Code);
+    ASSERT_EQ(Decode(file, {}, JpegBandYield::Never, single, width).Error.Code, file.Code);
     const size_t rowSize = size_t(width) * 3;
     const int h = file.Height, mcu = file.McuRowHeight;
     std::vector<Split> splits = {{{0}}, {{0, h / 2 / mcu * mcu}}, {{0, mcu, 2 * mcu}}};
@@ -269,7 +276,9 @@ TEST_P(JpegBands, HandOverTheirRowsAsTheyCome)
             }
             return true;
         };
-        EXPECT_EQ(DecodeJpegBands(file.Bytes, rows.data(), starts, split.Yield, receive), file.Code);
+        const JpegOutcome outcome = DecodeJpegBands(file.Bytes, rows.data(), starts, split.Yield, receive);
+        EXPECT_EQ(outcome.Error.Code, file.Code);
+        EXPECT_EQ(outcome.Warning.Code, file.Warning);
         EXPECT_TRUE(received == single);
         EXPECT_TRUE(std::all_of(arrivals.begin(), arrivals.end(), [](const std::atomic<int>& n) { return n <= 1; }));
 
@@ -286,7 +295,7 @@ TEST_P(JpegBands, HandOverTheirRowsAsTheyCome)
             stopped.insert(std::this_thread::get_id());
             return false;
         };
-        EXPECT_EQ(DecodeJpegBands(file.Bytes, rows.data(), starts, split.Yield, stopHalfWay), JpegStopped);
+        EXPECT_EQ(DecodeJpegBands(file.Bytes, rows.data(), starts, split.Yield, stopHalfWay).Error.Code, JpegStopped);
     }
 }
 
@@ -303,7 +312,7 @@ TEST(JpegDecodeParts, EveryOutputMatchesOneDecompressor)
             std::vector<uint8_t*> rows(482);
             for (int y = 0; y < 482; ++y)
                 rows[y] = &pixels[size_t(y) * 640 * pixelSize];
-            EXPECT_EQ(DecodeJpeg(colour, output, rows.data(), palette, {.Parts = parts}), 0);
+            EXPECT_EQ(DecodeJpeg(colour, output, rows.data(), palette, {.Parts = parts}).Error.Code, 0);
             return pixels;
         };
         JpegPalette onePalette;

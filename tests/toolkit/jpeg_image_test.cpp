@@ -1,7 +1,8 @@
-// TJPEGImage against djpeg's renderings of the same files with the same settings, and its
-// failures at reading and at decoding.
+// TJPEGImage against djpeg's renderings of the same files with the same settings, the warnings
+// of damaged files, and its failures at reading and at decoding.
 #include "Exception.h"
 #include "JpegImage.h"
+#include "jpeg_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,13 +53,14 @@ Rendering ReadRendering(const std::string& name)
     return r;
 }
 
-std::string JpegMessage(int code) { return "JPEG error #" + std::to_string(code); }
+std::string ErrorMessage(int code) { return "JPEG error #" + std::to_string(code); }
 
 struct DecodeCase {
     const char* Jpeg;
     const char* Expected;
     int ScreenBits;
     size_t Colours = 0;  // of an 8-bit output: 236, fewer when the picture has fewer pixels
+    int Warning = 0;     // the first warning's message code
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.Expected; }
@@ -91,6 +93,8 @@ TEST_P(JpegDecode, MatchesDjpegByteForByte)
     } else {
         EXPECT_TRUE(bitmap->Palette().empty());
     }
+    EXPECT_EQ(jpeg.Warning().Code, c.Warning);
+    EXPECT_EQ(jpeg.Warning().Text.empty(), c.Warning == 0) << jpeg.Warning().Text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, JpegDecode, testing::Values(
@@ -99,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, JpegDecode, testing::Values(
     DecodeCase{"progressive.jpg", "progressive.bgr24.bmp", 32},
     DecodeCase{"restart.jpg", "restart.bgr24.bmp", 24},
     DecodeCase{"odd17x13.jpg", "odd17x13.bgr24.bmp", 16},
-    DecodeCase{"truncated.jpg", "truncated.bgr24.bmp", 24},   // warnings only
-    DecodeCase{"progressive-cut.jpg", "progressive-cut.bgr24.bmp", 24},  // block smoothing
+    DecodeCase{"truncated.jpg", "truncated.bgr24.bmp", 24, 0, JWRN_JPEG_EOF},   // warnings only
+    DecodeCase{"progressive-cut.jpg", "progressive-cut.bgr24.bmp", 24, 0, JWRN_JPEG_EOF},  // block smoothing
     DecodeCase{"grey.jpg", "grey.grey8.bmp", 24, 236},        // grey at any depth
     DecodeCase{"baseline420.jpg", "baseline420.colour8.bmp", 8, 236},
     DecodeCase{"progressive.jpg", "progressive.colour8.bmp", 8, 236},
@@ -131,7 +135,7 @@ TEST(JpegImage, HeadersTheLibraryRejectsFailAtReading)
             jpeg.LoadFromBytes(c.Bytes, 24);
             ADD_FAILURE() << "no error for code " << c.Code;
         } catch (const EJPEG& e) {
-            EXPECT_EQ(e.Message(), JpegMessage(c.Code));
+            EXPECT_EQ(e.Message(), ErrorMessage(c.Code));
         }
     }
 }
@@ -203,8 +207,31 @@ TEST(JpegImage, DecodingFailureRepeatsAtEveryRequest)
                 jpeg.AsBitmap();
                 ADD_FAILURE() << "no error at attempt " << attempt;
             } catch (const EJPEG& e) {
-                EXPECT_EQ(e.Message(), JpegMessage(c.Code));
+                EXPECT_EQ(e.Message(), ErrorMessage(c.Code));
             }
+        }
+    }
+}
+
+// A file that sends a scan again and again: the decoder takes up to JpegMostScans scans and
+// stops at the next with the glue's own code, whatever the output.
+TEST(JpegImage, MoreScansThanTheLimitFailToDecode)
+{
+    const std::vector<uint8_t> progressive = ReadData("progressive.jpg");
+    for (const int screenBits : {24, 8}) {
+        SCOPED_TRACE(screenBits);
+        TJPEGImage atLimit;
+        atLimit.LoadFromBytes(WithScans(progressive, JpegMostScans), screenBits);
+        EXPECT_NO_THROW(atLimit.AsBitmap());
+
+        TJPEGImage beyond;
+        beyond.LoadFromBytes(WithScans(progressive, JpegMostScans + 1), screenBits);
+        try {
+            beyond.AsBitmap();
+            ADD_FAILURE() << "no error";
+        } catch (const EJPEG& e) {
+            EXPECT_EQ(e.Message(), ErrorMessage(JpegTooManyScans));
+            EXPECT_EQ(e.Cause(), "JPEG image has more than 500 scans");
         }
     }
 }

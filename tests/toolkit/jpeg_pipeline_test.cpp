@@ -1,5 +1,6 @@
 // The pipelined decoder (the library's entropy decoder feeding our own reconstruction) against
-// the library's decoder with one decompressor: the same bytes in every row and the same error,
+// the library's decoder with one decompressor: the same bytes in every row, the same error and
+// the same first warning,
 // for every JPEG in the test data and the fuzz corpus, a generated range of files (every
 // sampling, odd sizes, restart markers, 16-bit quantisation tables, arithmetic coding, ICC and
 // EXIF segments), damaged files and coefficients no encoder writes; with each kernel, with no
@@ -203,7 +204,7 @@ std::vector<TestFile> FilesIn(const std::filesystem::path& folder)
 }
 
 struct Decoded {
-    int Code = 0;
+    JpegOutcome Outcome;
     Bytes Pixels;
 };
 
@@ -226,15 +227,15 @@ Decoded ByTheLibrary(const Bytes& data)
     ReadJpegHeader(data, header);
     Picture24 picture(header.Width, header.Height);
     JpegPalette palette;
-    const int code = DecodeJpeg(data, JpegOutput::Bgr24, picture.Rows.data(), palette, {.Parts = 1});
-    return {code, std::move(picture.Pixels)};
+    const JpegOutcome outcome = DecodeJpeg(data, JpegOutput::Bgr24, picture.Rows.data(), palette, {.Parts = 1});
+    return {outcome, std::move(picture.Pixels)};
 }
 
 Decoded Pipelined(const Bytes& data, const JpegPipelinePlan& plan)
 {
     Picture24 picture(plan.Layout.Width, plan.Layout.Height);
-    const int code = DecodeJpegPipelined(data, plan, picture.Rows.data());
-    return {code, std::move(picture.Pixels)};
+    const JpegOutcome outcome = DecodeJpegPipelined(data, plan, picture.Rows.data());
+    return {outcome, std::move(picture.Pixels)};
 }
 
 // Rows handed over, each copied to its place; every row must come exactly once.
@@ -243,7 +244,7 @@ Decoded HandedOver(const Bytes& data, const JpegPipelinePlan& plan)
     Picture24 picture(plan.Layout.Width, plan.Layout.Height);
     std::vector<std::atomic<int>> arrivals(size_t(plan.Layout.Height));
     std::vector<std::thread::id> threads(size_t(plan.Workers) + 1);
-    const int code = DecodeJpegPipelined(data, plan, [&](int thread, int from, int to, const uint8_t* const* rows) {
+    const JpegOutcome outcome = DecodeJpegPipelined(data, plan, [&](int thread, int from, int to, const uint8_t* const* rows) {
         // Each index belongs to one thread.
         EXPECT_TRUE(threads[size_t(thread)] == std::thread::id() || threads[size_t(thread)] == std::this_thread::get_id());
         threads[size_t(thread)] = std::this_thread::get_id();
@@ -253,9 +254,9 @@ Decoded HandedOver(const Bytes& data, const JpegPipelinePlan& plan)
         }
         return true;
     });
-    for (int y = 0; y < plan.Layout.Height && code == 0; ++y)
+    for (int y = 0; y < plan.Layout.Height && outcome.Error.Code == 0; ++y)
         EXPECT_EQ(arrivals[size_t(y)], 1) << "row " << y;
-    return {code, std::move(picture.Pixels)};
+    return {outcome, std::move(picture.Pixels)};
 }
 
 std::vector<JpegReconstructKernel> Kernels()
@@ -268,9 +269,17 @@ std::vector<JpegReconstructKernel> Kernels()
     return kernels;
 }
 
+void ExpectSameOutcome(const JpegOutcome& outcome, const JpegOutcome& reference)
+{
+    EXPECT_EQ(outcome.Error.Code, reference.Error.Code);
+    EXPECT_EQ(outcome.Error.Text, reference.Error.Text);
+    EXPECT_EQ(outcome.Warning.Code, reference.Warning.Code);
+    EXPECT_EQ(outcome.Warning.Text, reference.Warning.Text);
+}
+
 void ExpectSamePixels(const Decoded& decoded, const Decoded& reference, size_t rowSize)
 {
-    EXPECT_EQ(decoded.Code, reference.Code);
+    ExpectSameOutcome(decoded.Outcome, reference.Outcome);
     if (decoded.Pixels == reference.Pixels)
         return;
     size_t at = 0;
@@ -291,7 +300,7 @@ bool ExpectBothWaysAlike(const TestFile& file, bool rowsBeforeAnError = true)
         return false;
     const Decoded reference = ByTheLibrary(file.Data);
     const size_t rowSize = size_t(plan.Layout.Width) * 3;
-    const bool compareRows = reference.Code == 0 || rowsBeforeAnError;
+    const bool compareRows = reference.Outcome.Error.Code == 0 || rowsBeforeAnError;
     for (JpegReconstructKernel kernel : Kernels()) {
         plan.Kernel = kernel;
         for (int workers : {0, 1, 3}) {
@@ -301,14 +310,14 @@ bool ExpectBothWaysAlike(const TestFile& file, bool rowsBeforeAnError = true)
             if (compareRows)
                 ExpectSamePixels(pipelined, reference, rowSize);
             else
-                EXPECT_EQ(pipelined.Code, reference.Code);
+                ExpectSameOutcome(pipelined.Outcome, reference.Outcome);
         }
         plan.Workers = 2;
         const Decoded handedOver = HandedOver(file.Data, plan);
         if (compareRows)
             ExpectSamePixels(handedOver, reference, rowSize);
         else
-            EXPECT_EQ(handedOver.Code, reference.Code);
+            ExpectSameOutcome(handedOver.Outcome, reference.Outcome);
     }
     return true;
 }
@@ -402,7 +411,8 @@ TEST(JpegPipeline, MatchesTheLibraryOnDamagedFiles)
     };
     for (const TestFile& file : files)
         EXPECT_TRUE(ExpectBothWaysAlike(file)) << file.Name;
-    EXPECT_EQ(ByTheLibrary(files.back().Data).Code, JERR_SOF_DUPLICATE);
+    EXPECT_EQ(ByTheLibrary(files.back().Data).Outcome.Error.Code, JERR_SOF_DUPLICATE);
+    EXPECT_NE(ByTheLibrary(files[1].Data).Outcome.Warning.Code, 0);  // the cut half way
 }
 
 TEST(JpegPipeline, MatchesTheLibraryOnCoefficientsNoEncoderWrites)
@@ -448,7 +458,7 @@ TEST(JpegPipeline, StopsWhenTheReceiverSaysSo)
         std::thread::id held;
         bool stopped = false;
         std::set<std::thread::id> toldStop;
-        const int code = DecodeJpegPipelined(data, plan, [&](int, int, int, const uint8_t* const*) {
+        const JpegOutcome outcome = DecodeJpegPipelined(data, plan, [&](int, int, int, const uint8_t* const*) {
             std::unique_lock lock(mutex);
             EXPECT_EQ(toldStop.count(std::this_thread::get_id()), 0u);
             if (held == std::thread::id()) {
@@ -460,10 +470,11 @@ TEST(JpegPipeline, StopsWhenTheReceiverSaysSo)
             toldStop.insert(std::this_thread::get_id());
             return false;
         });
-        EXPECT_EQ(code, JpegStopped);
+        EXPECT_EQ(outcome.Error.Code, JpegStopped);
     }
     plan.Workers = 0;
-    EXPECT_EQ(DecodeJpegPipelined(data, plan, [](int, int, int, const uint8_t* const*) { return false; }), JpegStopped);
+    EXPECT_EQ(DecodeJpegPipelined(data, plan, [](int, int, int, const uint8_t* const*) { return false; }).Error.Code,
+              JpegStopped);
 }
 
 }  // namespace

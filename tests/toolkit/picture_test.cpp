@@ -1,7 +1,10 @@
 // TPicture: the kind chosen by extension, reading that replaces the graphic only when it
-// succeeds, and the bitmap copy of another picture.
+// succeeds, bitmaps read from their files as from their bytes, and the bitmap copy of another
+// picture.
+#include "BmpReader.h"
 #include "Exception.h"
 #include "Picture.h"
+#include "bmp_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +217,77 @@ TEST_F(PictureFiles, HugeFilesAreJudgedByTheirHeaders)
         if (c.Message == "(no error)") {
             EXPECT_EQ(picture.Graphic()->AsBitmap()->Width(), 17) << c.Name;
         }
+    }
+}
+
+// Bytes that show any row or byte out of place.
+std::vector<uint8_t> Counting(size_t count)
+{
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = uint8_t(i * 7 + i / 251);
+    return bytes;
+}
+
+// Run-length data of rows of runs 1 to 7 pixels long, each row ended, then the end mark.
+std::vector<uint8_t> RleData(int width, int height)
+{
+    std::vector<uint8_t> data;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; x += 1 + (x + y) % 7)
+            data.insert(data.end(), {uint8_t(std::min(width - x, 1 + (x + y) % 7)), uint8_t(x + 3 * y)});
+        data.insert(data.end(), {0, 0});
+    }
+    data.insert(data.end(), {0, 1});
+    return data;
+}
+
+// A bitmap read from its file, its rows read a piece at a time past the file's first 64 KiB, is
+// the very bitmap its bytes give, with the same warning: rows of either order across pieces,
+// data cut inside a row, headers longer than the first bytes, run-length data, an offset past
+// the end, a long tail.
+TEST_F(PictureFiles, BitmapsReadFromTheirFilesAsFromTheirBytes)
+{
+    std::vector<uint8_t> cut = InfoBmp(700, 600, 24, 0, {}, Counting(700 * 3 * 600));
+    cut.resize(cut.size() / 2 + 1001);
+    std::vector<uint8_t> longHeader = LE().str("BM").u32(0).u32(0).u32(0).u32(70000).u32(300).u32(200).u16(1).u16(8).bytes;
+    longHeader.resize(14 + 70000);
+    longHeader = LE().raw(longHeader).raw(Table(256)).raw(Counting(300 * 200)).bytes;
+    std::vector<uint8_t> offsetPastTheEnd = InfoBmp(500, 300, 32, 0, {}, Counting(500 * 4 * 300));
+    offsetPastTheEnd[12] = 0x7F;
+    std::vector<uint8_t> tail = InfoBmp(300, 300, 24, 0, {}, Counting(900 * 300 + 4096));
+    std::vector<uint8_t> rleCut = RleData(400, 300);
+    rleCut.resize(rleCut.size() / 2 + 1);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int screenBits = 24;
+    } cases[] = {
+        {"bottom-up over several pieces", InfoBmp(1001, 700, 24, 0, {}, Counting(3004 * 700))},
+        {"top-down with a palette", InfoBmp(4001, -300, 8, 0, Table(256), Counting(4004 * 300))},
+        {"cut inside a row", cut},
+        {"headers longer than the head", longHeader},
+        {"run-length at 24 bits", InfoBmp(400, 300, 8, 1, Table(256), RleData(400, 300))},
+        {"run-length at 8 bits", InfoBmp(400, 300, 8, 1, Table(256), RleData(400, 300)), 8},
+        {"run-length cut short", InfoBmp(400, 300, 8, 1, Table(256), rleCut)},
+        {"offset past the end", offsetPastTheEnd},
+        {"a long tail", tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string warning;
+        const TBitmap expected = ReadBmp(c.bytes, c.screenBits, &warning);
+        TPicture picture;
+        picture.LoadFromFile(Write("p.bmp", c.bytes), c.screenBits);
+        const TBitmap& read = picture.Bitmap();
+        ASSERT_EQ(read.Width(), expected.Width());
+        ASSERT_EQ(read.Height(), expected.Height());
+        ASSERT_EQ(read.BitsPerPixel(), expected.BitsPerPixel());
+        EXPECT_EQ(read.Palette(), expected.Palette());
+        EXPECT_EQ(read.Header(), expected.Header());
+        for (int y = 0; y < read.Height(); ++y)
+            ASSERT_TRUE(std::equal(read.ScanLine(y), read.ScanLine(y) + read.RowSize(), expected.ScanLine(y))) << y;
+        EXPECT_EQ(picture.Warning(), warning);
     }
 }
 

@@ -3,6 +3,7 @@
 // carrying the message shown in the standard error box.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 class Exception : public std::runtime_error {
 public:
@@ -25,9 +26,19 @@ TINTARA_EXCEPTION(EWriteError, EStreamError);       // write failed part way
 TINTARA_EXCEPTION(EFOpenError, EStreamError);       // file cannot be opened
 TINTARA_EXCEPTION(EFCreateError, EStreamError);     // file cannot be created
 TINTARA_EXCEPTION(EOSError, Exception);             // a system call refused
-TINTARA_EXCEPTION(EJPEG, Exception);                // the JPEG decoder failed
 
 #undef TINTARA_EXCEPTION
+
+// The JPEG decoder failed. The message names only the library's message code, as the window
+// shows it; the cause is the library's own text for it, for a command to add to its line.
+class EJPEG : public Exception {
+public:
+    EJPEG(const std::string& message, std::string cause) : Exception(message), cause_(std::move(cause)) {}
+    const std::string& Cause() const { return cause_; }
+
+private:
+    std::string cause_;
+};
 
 // Raises the system's not-enough-memory error (EOSError, code 8): what a picture too large to
 // hold, or memory that cannot be had, gives.

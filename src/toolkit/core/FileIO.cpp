@@ -73,19 +73,24 @@ std::vector<uint8_t> InputFile::ReadHead(uint64_t count) const
     }
     AdviseHugePages(bytes.data(), bytes.capacity());
     bytes.resize(bytes.capacity());
+    bytes.resize(ReadAt(0, bytes));
+    return bytes;
+}
+
+size_t InputFile::ReadAt(uint64_t offset, std::span<uint8_t> into) const
+{
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = pread(fd_, bytes.data() + done, bytes.size() - done, off_t(done));
+    while (done < into.size()) {
+        const ssize_t n = pread(fd_, into.data() + done, into.size() - done, off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             throw EReadError(Msg::ReadError);
         if (n == 0)
-            break;  // the file shrank while it was read
+            break;  // the end of the file, which may have shrunk while it was read
         done += size_t(n);
     }
-    bytes.resize(done);
-    return bytes;
+    return done;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path)

@@ -22,6 +22,9 @@ public:
     // Raises EReadError when reading fails, and the not-enough-memory error when so many bytes
     // cannot be held.
     std::vector<uint8_t> ReadHead(uint64_t count) const;
+    // Fills `into` with the bytes from `offset` on, as far as the file goes; returns how many
+    // there were. Raises EReadError when reading fails.
+    size_t ReadAt(uint64_t offset, std::span<uint8_t> into) const;
 
 private:
     int fd_;

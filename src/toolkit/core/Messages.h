@@ -22,4 +22,10 @@ inline constexpr const char* OSError = "Win32 ｴﾗｰ。ｺｰﾄﾞ: %d.\n%s"
 
 // The system's own text for error 8 (not enough memory), used when a picture is too large.
 inline constexpr const char* NotEnoughMemoryText = "このコマンドを実行するのに十分な記憶域がありません。";
+
+// What the bitmap reader met and made good, for the command's warnings (the window says
+// nothing of it).
+inline constexpr const char* EmptyFile = "the file is empty";
+inline constexpr const char* BitmapRowsEnd = "the pixel data ends after %d of %d rows";
+inline constexpr const char* RunLengthDataEnds = "the run-length data ends without its end-of-bitmap mark";
 }  // namespace Msg

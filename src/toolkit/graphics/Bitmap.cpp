@@ -103,15 +103,31 @@ void TBitmap::SetBitsPerPixel(int bits)
 {
     if (bits == bitsPerPixel_)
         return;
-    if (bits != 16 && bits != 24 && bits != 32)
-        throw std::invalid_argument("TBitmap::SetBitsPerPixel: only 16, 24 and 32 bits are made");
-    // A new bitmap with a fresh header; the palette and the core-header form stay.
-    TBitmap converted(width_, height_, bits);
-    converted.palette_ = palette_;
-    converted.header_.CoreHeader = header_.CoreHeader;
-    const TChannelMasks masks = header_.HasMasks ? header_.Masks : DefaultMasks(bitsPerPixel_);
+    TBitmap converted = ShapeAt(bits);
     for (int y = 0; y < height_ && width_ > 0; ++y)
-        ExpandRow(std::as_const(*this).ScanLine(y), bitsPerPixel_, palette_, masks, width_,
-                  converted.ScanLine(y), bits / 8);
+        ConvertRow(y, bits, converted.ScanLine(y));
     *this = std::move(converted);
+}
+
+TBitmap TBitmap::ShapeAt(int bits) const
+{
+    if (bits == bitsPerPixel_)
+        return *this;
+    if (bits != 16 && bits != 24 && bits != 32)
+        throw std::invalid_argument("TBitmap: only 16, 24 and 32 bits are made");
+    // A new bitmap with a fresh header; the palette and the core-header form stay.
+    TBitmap shape(width_, height_, bits);
+    shape.palette_ = palette_;
+    shape.header_.CoreHeader = header_.CoreHeader;
+    return shape;
+}
+
+void TBitmap::ConvertRow(int y, int bits, uint8_t* out) const
+{
+    if (bits == bitsPerPixel_) {
+        std::memcpy(out, ScanLine(y), (size_t(width_) * size_t(bits) + 7) / 8);
+        return;
+    }
+    const TChannelMasks masks = header_.HasMasks ? header_.Masks : DefaultMasks(bitsPerPixel_);
+    ExpandRow(ScanLine(y), bitsPerPixel_, palette_, masks, width_, out, bits / 8);
 }

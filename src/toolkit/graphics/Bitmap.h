@@ -58,6 +58,13 @@ public:
     // thus carries into the saved file. No-op at the same depth; any other depth is a
     // programming error (std::invalid_argument).
     void SetBitsPerPixel(int bits);
+    // The bitmap SetBitsPerPixel(bits) makes before it converts the rows: this one itself
+    // (sharing its rows) at its own depth; otherwise the same size at `bits` with a fresh header
+    // (the core-header form kept) and the palette, its rows zero and not yet touched.
+    TBitmap ShapeAt(int bits) const;
+    // Row y as SetBitsPerPixel(bits) converts it, written to `out`, a row of that depth (its
+    // padding is not written).
+    void ConvertRow(int y, int bits, uint8_t* out) const;
 
     int RowSize() const { return RowSizeFor(width_, bitsPerPixel_); }
     static int RowSizeFor(int width, int bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }

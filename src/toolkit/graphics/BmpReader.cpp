@@ -85,25 +85,46 @@ std::vector<TRGBQuad> ReadPalette(Bytes b, const BmpInfo& info)
     return palette;
 }
 
-// The pixel data starts where the file header says, unless that points into the headers or
-// past the end; then right after the colour table.
-Bytes PixelData(Bytes b, const BmpInfo& info)
+// Where the pixel data lies in a file of `size` bytes: where the file header says, unless that
+// points into the headers or past the end; then right after the colour table. It runs to the
+// end of the file.
+struct Extent {
+    uint64_t offset = 0;
+    uint64_t size = 0;
+};
+
+Extent PixelData(const BmpInfo& info, uint64_t size)
 {
-    const size_t tableEnd = info.tableOffset + info.tableEntries * EntrySize(info);
-    const bool offsetUsable = info.pixelOffset >= info.tableOffset && info.pixelOffset <= b.size();
-    return b.subspan(offsetUsable ? info.pixelOffset : tableEnd);
+    const uint64_t tableEnd = info.tableOffset + info.tableEntries * EntrySize(info);
+    const bool offsetUsable = info.pixelOffset >= info.tableOffset && info.pixelOffset <= size;
+    const uint64_t offset = offsetUsable ? info.pixelOffset : tableEnd;
+    return {offset, size - offset};
 }
 
-// Uncompressed rows, as far as the data goes; missing rows and bytes stay zero.
-void DecodeRows(Bytes data, TBitmap& bitmap, bool topDown)
+// Uncompressed rows, stored one after another, each as long as the bitmap's: read a piece of
+// rows at a time and each row copied to its place, as far as the data goes; missing rows and
+// bytes stay zero. Returns the warning when they end early.
+std::string DecodeRows(const BmpBytesAt& read, Extent data, TBitmap& bitmap, bool topDown)
 {
+    constexpr size_t PieceBytes = size_t{1} << 20;
     const size_t rowSize = size_t(bitmap.RowSize());
     const int height = bitmap.Height();
-    for (int i = 0; i < height && size_t(i) * rowSize < data.size(); ++i) {
-        const size_t at = size_t(i) * rowSize;
-        std::memcpy(bitmap.ScanLine(topDown ? i : height - 1 - i), data.data() + at,
-                    std::min(rowSize, data.size() - at));
+    const int pieceRows = int(std::clamp<size_t>(PieceBytes / rowSize, 1, size_t(height)));
+    std::vector<uint8_t> piece(size_t(pieceRows) * rowSize);
+    uint64_t got = 0;
+    // Each piece but the last is whole: the rows go on while the data does.
+    for (int i = 0; i < height && got == uint64_t(i) * rowSize; i += pieceRows) {
+        const uint64_t wanted = std::min<uint64_t>(uint64_t(std::min(pieceRows, height - i)) * rowSize, data.size - got);
+        const size_t n = read(data.offset + got, std::span(piece).first(size_t(wanted)));
+        for (size_t at = 0; at < n; at += rowSize) {
+            const int row = i + int(at / rowSize);
+            std::memcpy(bitmap.ScanLine(topDown ? row : height - 1 - row), piece.data() + at, std::min(rowSize, n - at));
+        }
+        got += n;
     }
+    if (got / rowSize >= uint64_t(height))
+        return {};
+    return Format(Msg::BitmapRowsEnd, {std::to_string(got / rowSize), std::to_string(height)});
 }
 
 void PutIndex(uint8_t* row, int x, int bits, unsigned value)
@@ -120,17 +141,54 @@ void PutIndex(uint8_t* row, int x, int bits, unsigned value)
 unsigned RunPixel(uint8_t value, int i, int bits) { return bits == 8 ? value : i % 2 == 0 ? value >> 4 : value & 0x0F; }
 unsigned LiteralPixel(const uint8_t* literal, int i, int bits) { return bits == 8 ? literal[i] : RunPixel(literal[i / 2], i, bits); }
 
-// Run-length encoded pixels (8 or 4 bits). The cursor starts at the bottom-left pixel; a run
-// or literal that would leave its row or the picture makes the file invalid. Data that ends
-// without the end-of-bitmap mark leaves the rest zero, like short uncompressed data.
-void DecodeRle(Bytes data, TBitmap& bitmap, int bits)
+// The rows of a run-length picture, finished one at a time: the cursor's row is kept as
+// indexes at the file's depth and, once the cursor has left it, converted into its place in the
+// picture held at the screen's depth. Rows the cursor skips or never reaches are all index 0.
+class RleRows {
+public:
+    RleRows(TBitmap& held, int bits) : held_(held), indexes_(held.Width(), 1, bits)
+    {
+        indexes_.SetPalette(held.Palette());
+    }
+
+    // The cursor's row, row `y` from the bottom.
+    uint8_t* Row(int y)
+    {
+        Finish(y);
+        return indexes_.ScanLine(0);
+    }
+
+    // Finishes every row below row `y` from the bottom.
+    void Finish(int y)
+    {
+        for (; finished_ < std::min(y, held_.Height()); ++finished_) {
+            indexes_.ConvertRow(0, held_.BitsPerPixel(), held_.ScanLine(held_.Height() - 1 - finished_));
+            std::memset(indexes_.ScanLine(0), 0, size_t(indexes_.RowSize()));
+        }
+    }
+
+private:
+    TBitmap& held_;
+    TBitmap indexes_;
+    int finished_ = 0;
+};
+
+// Run-length encoded pixels (8 or 4 bits), held only while they are decoded, into a picture of
+// the screen's depth. The cursor starts at the bottom-left pixel; a run or literal that would
+// leave its row or the picture makes the file invalid. Data that ends without the
+// end-of-bitmap mark leaves the rest zero, like short uncompressed data, and returns the
+// warning.
+std::string DecodeRle(const BmpBytesAt& read, Extent extent, TBitmap& held, int bits)
 {
-    const int width = bitmap.Width(), height = bitmap.Height();
+    std::vector<uint8_t> data(size_t(extent.size));
+    data.resize(read(extent.offset, data));
+    const int width = held.Width(), height = held.Height();
+    RleRows rows(held, bits);
     int x = 0, y = 0;  // y counts rows from the bottom
     auto rowFor = [&](int count) {
         if (y >= height || count > width - x)
             ThrowInvalid();
-        return bitmap.ScanLine(height - 1 - y);
+        return rows.Row(y);
     };
     size_t pos = 0;
     while (data.size() - pos >= 2) {
@@ -145,10 +203,11 @@ void DecodeRle(Bytes data, TBitmap& bitmap, int bits)
             x = 0;
             y = std::min(y + 1, height);
         } else if (value == 1) {  // end of bitmap
-            return;
+            rows.Finish(height);
+            return {};
         } else if (value == 2) {  // move right and up
             if (data.size() - pos < 2)
-                return;
+                break;
             x += data[pos];
             y += data[pos + 1];
             pos += 2;
@@ -157,7 +216,7 @@ void DecodeRle(Bytes data, TBitmap& bitmap, int bits)
         } else {  // `value` literal pixels, padded to a whole number of 16-bit words
             const size_t length = bits == 8 ? value : (value + 1) / 2;
             if (data.size() - pos < length)
-                return;
+                break;
             uint8_t* row = rowFor(value);
             for (int i = 0; i < value; ++i)
                 PutIndex(row, x + i, bits, LiteralPixel(data.data() + pos, i, bits));
@@ -165,6 +224,8 @@ void DecodeRle(Bytes data, TBitmap& bitmap, int bits)
             pos += std::min(data.size() - pos, (length + 1) & ~size_t{1});
         }
     }
+    rows.Finish(height);
+    return Msg::RunLengthDataEnds;
 }
 
 TBitmapHeader HeaderFrom(const BmpInfo& info)
@@ -213,6 +274,25 @@ bool CompressionFits(const BmpInfo& info)
     return false;
 }
 
+// Whether the head holds the 54 bytes of the file header and the fields of the info header
+// that the bounds below read; a head that does not is the whole file.
+bool HasHeaders(Bytes head)
+{
+    return head.size() >= BmpFileHeaderSize + BmpInfoHeaderSize && head[0] == 'B' && head[1] == 'M';
+}
+
+// How far the headers, the masks and the colour table can reach, judged from the head.
+uint64_t HeadersBound(Bytes head)
+{
+    if (!HasHeaders(head))
+        return head.size();
+    const uint32_t headerSize = ReadU32(head, BmpFileHeaderSize);
+    const bool core = headerSize == BmpCoreHeaderSize;
+    const uint64_t used = core ? 0 : ReadU32(head, BmpFileHeaderSize + 32);
+    const uint64_t entries = std::max<uint64_t>(used, BmpMaxPaletteEntries);
+    return BmpFileHeaderSize + uint64_t{headerSize} + BmpMaskBytes + entries * 4;
+}
+
 }  // namespace
 
 BmpInfo ParseBmpInfo(Bytes bytes)
@@ -239,7 +319,7 @@ BmpInfo ParseBmpInfo(Bytes bytes)
 
 uint64_t BmpBytesNeeded(Bytes head)
 {
-    if (head.size() < BmpFileHeaderSize + BmpInfoHeaderSize || head[0] != 'B' || head[1] != 'M')
+    if (!HasHeaders(head))
         return head.size();
     const uint32_t pixelOffset = ReadU32(head, 10);
     const uint32_t headerSize = ReadU32(head, BmpFileHeaderSize);
@@ -249,9 +329,7 @@ uint64_t BmpBytesNeeded(Bytes head)
     const int64_t height = core ? ReadU16(head, h + 6) : ReadI32(head, h + 8);
     const uint32_t bits = ReadU16(head, core ? h + 10 : h + 14);
     const uint32_t compression = core ? 0 : ReadU32(head, h + 16);
-    const uint64_t entries = core ? BmpMaxPaletteEntries : std::max<uint64_t>(ReadU32(head, h + 32), BmpMaxPaletteEntries);
-    const uint64_t tableEnd = BmpFileHeaderSize + uint64_t{headerSize} + BmpMaskBytes + entries * 4;
-    return std::max<uint64_t>(tableEnd, pixelOffset) +
+    return std::max<uint64_t>(HeadersBound(head), pixelOffset) +
            PixelDataBound(width, height < 0 ? -height : height, bits, IsRle({.compression = compression}));
 }
 
@@ -273,11 +351,22 @@ BmpVerdict CheckBmpInfo(const BmpInfo& info, int heldBitsPerPixel)
     return BmpVerdict::Valid;
 }
 
-TBitmap ReadBmp(Bytes bytes, int screenBitsPerPixel)
+TBitmap ReadBmp(Bytes head, uint64_t size, const BmpBytesAt& read, int screenBitsPerPixel, std::string* warning)
 {
-    if (bytes.empty())
+    if (size == 0) {
+        if (warning)
+            *warning = Msg::EmptyFile;
         return TBitmap();
-    const BmpInfo info = ParseBmpInfo(bytes);
+    }
+    // Headers and a colour table longer than the head (only a file made to be odd has them)
+    // are read whole.
+    std::vector<uint8_t> longer;
+    if (head.size() < size && HeadersBound(head) > head.size()) {
+        longer.resize(size_t(std::min(size, HeadersBound(head))));
+        longer.resize(read(0, longer));
+        head = longer;
+    }
+    const BmpInfo info = ParseBmpInfo(head);
     const int heldBits = HeldBitsPerPixel(info, screenBitsPerPixel);
     switch (CheckBmpInfo(info, heldBits)) {
     case BmpVerdict::Invalid: ThrowInvalid();
@@ -285,14 +374,28 @@ TBitmap ReadBmp(Bytes bytes, int screenBitsPerPixel)
     case BmpVerdict::Valid: break;
     }
     const int height = int(info.height < 0 ? -info.height : info.height);
-    TBitmap bitmap(int(info.width), height, int(info.bitsPerPixel));
-    bitmap.SetPalette(ReadPalette(bytes, info));
-    if (IsRle(info)) {
-        DecodeRle(PixelData(bytes, info), bitmap, int(info.bitsPerPixel));
-        bitmap.SetBitsPerPixel(heldBits);  // keeps the palette
-    } else {
-        DecodeRows(PixelData(bytes, info), bitmap, info.height < 0);
-    }
+    TBitmap bitmap(int(info.width), height, heldBits);
+    bitmap.SetPalette(ReadPalette(head, info));
+    const Extent data = PixelData(info, size);
+    std::string met = IsRle(info) ? DecodeRle(read, data, bitmap, int(info.bitsPerPixel))
+                                  : DecodeRows(read, data, bitmap, info.height < 0);
     bitmap.Header() = HeaderFrom(info);
+    if (warning)
+        *warning = std::move(met);
     return bitmap;
+}
+
+BmpBytesAt BmpBytesIn(Bytes bytes)
+{
+    return [bytes](uint64_t offset, std::span<uint8_t> into) {
+        const Bytes there = bytes.subspan(std::min<uint64_t>(offset, bytes.size()));
+        const size_t n = std::min(into.size(), there.size());
+        std::copy_n(there.begin(), n, into.begin());
+        return n;
+    };
+}
+
+TBitmap ReadBmp(Bytes bytes, int screenBitsPerPixel, std::string* warning)
+{
+    return ReadBmp(bytes, bytes.size(), BmpBytesIn(bytes), screenBitsPerPixel, warning);
 }

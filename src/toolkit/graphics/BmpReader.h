@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 
 // What the file header, the info (or core) header, the masks and the colour table say.
 struct BmpInfo {
@@ -49,4 +51,19 @@ uint64_t BmpBytesNeeded(std::span<const uint8_t> head);
 
 // The whole reader, for a screen of the given depth: zero bytes give an empty bitmap;
 // EReadError, EInvalidGraphic or EOSError (too large) otherwise when the file cannot be read.
-TBitmap ReadBmp(std::span<const uint8_t> bytes, int screenBitsPerPixel);
+// `warning`, when given, is set to what the reader made good (an empty file, pixel data that
+// ends early, the rest left zero), empty when the file was whole.
+TBitmap ReadBmp(std::span<const uint8_t> bytes, int screenBitsPerPixel, std::string* warning = nullptr);
+
+// Copies a file's bytes from an offset into a buffer, as far as the file goes; returns how many
+// there were.
+using BmpBytesAt = std::function<size_t(uint64_t offset, std::span<uint8_t> into)>;
+// The copier of a file held in memory.
+BmpBytesAt BmpBytesIn(std::span<const uint8_t> bytes);
+
+// The same reader for the first `size` bytes of a file that is not held in memory (no more than
+// BmpBytesNeeded judges from `head`): `head` holds its first bytes, `read` gives any of them.
+// Uncompressed rows are read a piece at a time straight into the bitmap, so the file's pixel
+// data is never held beside the picture.
+TBitmap ReadBmp(std::span<const uint8_t> head, uint64_t size, const BmpBytesAt& read, int screenBitsPerPixel,
+                std::string* warning = nullptr);

@@ -139,16 +139,21 @@ void WriteBmp(const TBitmap& bitmap, const FileSink& write)
     if (bitmap.Empty())
         return;
     static constexpr uint8_t Zeros[3] = {};
+    // A thousand rows a call: the list of pieces stays small however many rows there are.
+    constexpr int RowsPerCall = 1024;
     const BmpFilePlan plan(bitmap);
     const size_t padding = plan.RowSize() - plan.UsedRowBytes();
     std::vector<std::span<const uint8_t>> pieces{plan.Headers()};
-    pieces.reserve(1 + size_t(bitmap.Height()) * (padding > 0 ? 2 : 1));
+    pieces.reserve(1 + RowsPerCall * 2);
     for (int i = 0; i < bitmap.Height(); ++i) {
         pieces.emplace_back(bitmap.ScanLine(plan.RowStoredAt(i)), plan.UsedRowBytes());
         if (padding > 0)
             pieces.emplace_back(Zeros, padding);
+        if ((i + 1) % RowsPerCall == 0 || i + 1 == bitmap.Height()) {
+            write(pieces);
+            pieces.clear();
+        }
     }
-    write(pieces);
 }
 
 void SaveBmpFile(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush)

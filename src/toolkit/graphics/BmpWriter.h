@@ -11,9 +11,9 @@
 // an empty bitmap gives no bytes at all.
 std::vector<uint8_t> WriteBmp(const TBitmap& bitmap);
 
-// The same file handed to `write` in one call as pieces in file order: the headers and colour
-// table, then each row straight from the bitmap's memory (and its zero padding), so that no
-// copy of the picture is made; an empty bitmap gives no call.
+// The same file handed to `write` as pieces in file order, a thousand rows a call: the headers
+// and colour table, then each row straight from the bitmap's memory (and its zero padding), so
+// that no copy of the picture is made; an empty bitmap gives no call.
 void WriteBmp(const TBitmap& bitmap, const FileSink& write);
 
 // Where each part of the bitmap's file goes, worked out before any byte is written: what a

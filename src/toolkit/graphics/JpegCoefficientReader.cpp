@@ -21,6 +21,7 @@ struct SinkArray {
 struct Hooks {
     JpegCoefficientSink* Sink = nullptr;
     jpeg_progress_mgr Progress = {};
+    jpeg_progress_mgr* Limit = nullptr;  // the monitor it stands in for, which limits the scans
     SinkArray Arrays[MAX_COMPONENTS];
     int ArraysRequested = 0;
     bool Stopped = false;
@@ -32,7 +33,9 @@ Hooks& HooksOf(j_common_ptr cinfo) { return *static_cast<Hooks*>(cinfo->client_d
 // single-scan file: the rows before input_iMCU_row are complete.
 void ReportProgress(j_common_ptr cinfo)
 {
-    HooksOf(cinfo).Sink->Completed(int(reinterpret_cast<j_decompress_ptr>(cinfo)->input_iMCU_row));
+    Hooks& hooks = HooksOf(cinfo);
+    hooks.Limit->progress_monitor(cinfo);
+    hooks.Sink->Completed(int(reinterpret_cast<j_decompress_ptr>(cinfo)->input_iMCU_row));
 }
 
 // The coefficient controller asks for one pre-zeroed array per component, in component order.
@@ -70,6 +73,7 @@ JBLOCKARRAY AccessArray(j_common_ptr cinfo, jvirt_barray_ptr handle, JDIMENSION 
 void InstallHooks(jpeg_decompress_struct& cinfo, Hooks& hooks)
 {
     cinfo.client_data = &hooks;
+    hooks.Limit = cinfo.progress;
     hooks.Progress.progress_monitor = ReportProgress;
     cinfo.progress = &hooks.Progress;
     cinfo.mem->request_virt_barray = RequestArray;
@@ -107,19 +111,21 @@ bool ReadLayout(const jpeg_decompress_struct& cinfo, JpegLayout& layout)
 bool ReadReconstructibleLayout(std::span<const uint8_t> data, JpegLayout& layout)
 {
     bool fits = false;
-    const int code = RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) { fits = ReadLayout(cinfo, layout); });
-    return code == 0 && fits && JpegReconstructs(layout);
+    const JpegOutcome outcome = RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) { fits = ReadLayout(cinfo, layout); });
+    return outcome.Error.Code == 0 && fits && JpegReconstructs(layout);
 }
 
-int ReadJpegCoefficients(std::span<const uint8_t> data, JpegCoefficientSink& sink)
+JpegOutcome ReadJpegCoefficients(std::span<const uint8_t> data, JpegCoefficientSink& sink)
 {
     Hooks hooks;
     hooks.Sink = &sink;
-    const int code = RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
+    JpegOutcome outcome = RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
         InstallHooks(cinfo, hooks);
         jpeg_read_coefficients(&cinfo);
         sink.Completed(int(cinfo.total_iMCU_rows));
         jpeg_finish_decompress(&cinfo);
     });
-    return hooks.Stopped ? JpegStopped : code;
+    if (hooks.Stopped)
+        outcome.Error = {JpegStopped, {}};
+    return outcome;
 }

@@ -2,9 +2,9 @@
 // The libjpeg-turbo glue of the pipelined decoder's first stage: the library's entropy decoder
 // (jpeg_read_coefficients) reads a file's quantised DCT coefficients one iMCU row at a time into
 // storage that the caller lends block row by block row, and reports each row as it completes.
-// Plain functions with C-style results, as in JpegDecoder.h, so that the library's longjmp never
-// crosses a C++ object with a destructor.
-#include "JpegDecoder.h"
+// Plain functions whose library calls never let its longjmp cross a C++ object with a
+// destructor, as in JpegDecoder.h.
+#include "JpegOutcome.h"
 #include "JpegReconstruct.h"
 
 #include <cstdint>
@@ -31,7 +31,7 @@ protected:
     ~JpegCoefficientSink() = default;
 };
 
-// Entropy-decodes a file that ReadReconstructibleLayout accepted, to its end. Returns 0, the
-// library's message code of a fatal error (warnings are ignored: damaged data decodes as far
-// as it goes, the rest as zero coefficients), or JpegStopped when the sink stopped it.
-int ReadJpegCoefficients(std::span<const uint8_t> data, JpegCoefficientSink& sink);
+// Entropy-decodes a file that ReadReconstructibleLayout accepted, to its end, and returns what it
+// met, as DecodeJpeg does: damaged data decodes as far as it goes and the rest as zero
+// coefficients, with a warning. The error is JpegStopped when the sink stopped it.
+JpegOutcome ReadJpegCoefficients(std::span<const uint8_t> data, JpegCoefficientSink& sink);

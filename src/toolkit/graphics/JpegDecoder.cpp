@@ -91,7 +91,7 @@ enum class BandState { Skipping, Claimed, TakenOver };
 struct Band {
     int First = 0;
     std::atomic<BandState> State{BandState::Skipping};
-    int Code = 0;
+    JpegOutcome Outcome;
 };
 
 double Seconds(clockid_t clock)
@@ -220,10 +220,11 @@ bool DecodeBandsFrom(jpeg_decompress_struct& cinfo, BandedDecode& decode, size_t
 void DecodeBand(BandedDecode& decode, size_t k)
 {
     bool stopped = false;
-    const int code = RunDecompressor(decode.Data, [&](jpeg_decompress_struct& cinfo) {
+    decode.Bands[k].Outcome = RunDecompressor(decode.Data, [&](jpeg_decompress_struct& cinfo) {
         stopped = !DecodeBandsFrom(cinfo, decode, k);
     });
-    decode.Bands[k].Code = stopped ? JpegStopped : code;
+    if (stopped)
+        decode.Bands[k].Outcome.Error = {JpegStopped, {}};
 }
 
 // How much entropy decoding weighs against the rest of one decompressor's work (inverse DCT,
@@ -242,7 +243,7 @@ constexpr int kMinPixelsToSplit = 512 * 512;
 // 1/2: 0.67, 0.57, 0.53 for two, three and four bands, hardly less for more.
 constexpr int kMostBands = 4;
 
-int ReadBandLayout(std::span<const uint8_t> data, JpegBandLayout& layout)
+JpegMessage ReadBandLayout(std::span<const uint8_t> data, JpegBandLayout& layout)
 {
     return RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
         layout.Height = static_cast<int>(cinfo.image_height);
@@ -250,27 +251,27 @@ int ReadBandLayout(std::span<const uint8_t> data, JpegBandLayout& layout)
         layout.McuRowHeight = cinfo.max_v_samp_factor * DCTSIZE;
         layout.AllScansFirst = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
         layout.BytesPerPixel = double(data.size()) / double(std::max<int64_t>(layout.Pixels, 1));
-    });
+    }).Error;
 }
 
 }  // namespace
 
-int ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header)
+JpegMessage ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header)
 {
     return RunDecompressor(data, [&header](jpeg_decompress_struct& cinfo) {
         header.Width = static_cast<int>(cinfo.image_width);
         header.Height = static_cast<int>(cinfo.image_height);
         header.Components = cinfo.num_components;
-    });
+    }).Error;
 }
 
-int DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const* rows,
-               JpegPalette& palette, const JpegDecodeOptions& options, const JpegRowsReady& rowsReady)
+JpegOutcome DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const* rows,
+                       JpegPalette& palette, const JpegDecodeOptions& options, const JpegRowsReady& rowsReady)
 {
     if (output == JpegOutput::Bgr24 && options.Parts != 1 && !rowsReady)
         return DecodeJpegBands(data, rows, JpegBandStarts(data, options.Parts));
     bool stopped = false;
-    const int code = RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
+    JpegOutcome outcome = RunDecompressor(data, [&](jpeg_decompress_struct& cinfo) {
         Configure(cinfo, output);
         jpeg_start_decompress(&cinfo);
         if (ReadRows(cinfo, rows, cinfo.output_height, rowsReady) == RowsRead::Stopped) {
@@ -281,13 +282,15 @@ int DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const*
             CopyPalette(cinfo, palette);
         jpeg_finish_decompress(&cinfo);
     });
-    return stopped ? JpegStopped : code;
+    if (stopped)
+        outcome.Error = {JpegStopped, {}};
+    return outcome;
 }
 
 std::vector<int> JpegBandStarts(std::span<const uint8_t> data, int parts, double rowWork)
 {
     JpegBandLayout layout;
-    if (ReadBandLayout(data, layout) != 0)
+    if (ReadBandLayout(data, layout).Code != 0)
         return {0};  // one decompressor, which meets the error itself
     return JpegBandStarts(layout, parts > 0 ? parts : ProcessorsAvailable(), rowWork);
 }
@@ -311,8 +314,8 @@ std::vector<int> JpegBandStarts(const JpegBandLayout& layout, int parts, double 
     return starts;
 }
 
-int DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows, std::span<const int> bandStarts,
-                    JpegBandYield yield, const JpegRowsReady& rowsReady)
+JpegOutcome DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows, std::span<const int> bandStarts,
+                            JpegBandYield yield, const JpegRowsReady& rowsReady)
 {
     BandedDecode decode(data, rows, bandStarts, yield, rowsReady);
     std::vector<std::thread> threads;
@@ -327,9 +330,12 @@ int DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows, std::sp
     DecodeBand(decode, 0);
     for (std::thread& thread : threads)
         thread.join();
+    JpegOutcome outcome;
     for (const Band& band : decode.Bands) {
-        if (band.Code != 0)
-            return band.Code;
+        if (outcome.Error.Code == 0)
+            outcome.Error = band.Outcome.Error;
+        if (outcome.Warning.Code == 0)
+            outcome.Warning = band.Outcome.Warning;
     }
-    return 0;
+    return outcome;
 }

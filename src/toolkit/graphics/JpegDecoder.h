@@ -1,8 +1,10 @@
 #pragma once
-// The libjpeg-turbo glue of TJPEGImage: plain functions with C-style results so that the
-// library's longjmp never crosses a C++ object with a destructor. Each decoding function returns
-// 0 on success or the library's message code (err->msg_code) of the fatal error; warnings are
-// ignored.
+// The libjpeg-turbo glue of TJPEGImage: plain functions whose library calls never let its
+// longjmp cross a C++ object with a destructor. Each decoding function says what it met: the
+// fatal error that stopped it, and the first warning about damaged or cut-short data, which the
+// decoder makes good by filling in what is missing.
+#include "JpegOutcome.h"
+
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -27,13 +29,14 @@ struct JpegPalette {
     uint8_t Red[256] = {}, Green[256] = {}, Blue[256] = {};
 };
 
-// Parses the headers up to the first scan.
-int ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header);
+// Parses the headers up to the first scan; the error that stopped it (Code 0 for none).
+JpegMessage ReadJpegHeader(std::span<const uint8_t> data, JpegHeader& header);
 
 // Colour pictures decoded to Bgr24 may be cut into bands of rows, each decoded at the same
 // time by its own decompressor on its own thread over the same bytes: a band's decompressor
 // skips to the band's first row (entropy decoding only) and writes only the band's rows. The
-// rows, the error code and the partial picture of a damaged file are those of one decompressor.
+// rows, the error, the first warning and the partial picture of a damaged file are those of one
+// decompressor.
 // 8-bit outputs keep one decompressor: their quantizers carry dithering error from row to row.
 struct JpegDecodeOptions {
     // The most bands: 0 for one per processor this process may run on, 1 for one decompressor.
@@ -46,18 +49,17 @@ struct JpegDecodeOptions {
 // the decoding. Must not throw: it runs between the library's calls.
 using JpegRowsReady = std::function<bool(int from, int to)>;
 inline constexpr int JpegRowsPerStep = 16;
-// What DecodeJpeg returns when rowsReady stopped it (no message code of the library).
-inline constexpr int JpegStopped = -1;
 
-// Decodes every scan at full size into rows[0 .. header height), row 0 at the top. Each row
+// Decodes every scan (at most JpegMostScans) at full size into rows[0 .. header height), row 0
+// at the top. Each row
 // must hold the header's width in the output's pixel size. A palette is filled for 8-bit
 // outputs. With rowsReady, finished rows can be used while the decoding goes on, with one
 // decompressor whatever the options ask (DecodeJpegBands hands bands' rows over as they come);
 // rows may then point into a ring of buffers that rowsReady frees up before letting the next
 // step run.
-int DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const* rows,
-               JpegPalette& palette, const JpegDecodeOptions& options = {},
-               const JpegRowsReady& rowsReady = nullptr);
+JpegOutcome DecodeJpeg(std::span<const uint8_t> data, JpegOutput output, uint8_t* const* rows,
+                       JpegPalette& palette, const JpegDecodeOptions& options = {},
+                       const JpegRowsReady& rowsReady = nullptr);
 
 // The facts of a file that decide how to cut it into bands.
 struct JpegBandLayout {
@@ -88,10 +90,11 @@ enum class JpegBandYield { WhenBusy, Never, Always };
 // Decodes a Bgr24 picture in the given bands (first rows ascending, the first 0; the last band
 // runs to the bottom), the first on this thread, each other on a thread of its own. A band
 // reaching the first row of a band that has not yet claimed its rows (still skipping, given up,
-// or without a thread) decodes that band too. Returns the error of the topmost failing band,
-// which is the error one decompressor meets. With rowsReady, each band's rows are handed over
-// as they come, from the band's own thread: calls for different bands may run at once, so rows
-// may point into a ring of buffers for each band (a band that takes over the next one goes on
-// in that band's rows). Returns JpegStopped when rowsReady stopped a band.
-int DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows, std::span<const int> bandStarts,
-                    JpegBandYield yield = JpegBandYield::WhenBusy, const JpegRowsReady& rowsReady = nullptr);
+// or without a thread) decodes that band too. Returns the error of the topmost band that failed
+// and the first warning of the topmost band that met one: every band reads the file from its
+// start, so these are what one decompressor meets. With rowsReady, each band's rows are handed over as they come, from the
+// band's own thread: calls for different bands may run at once, so rows may point into a ring
+// of buffers for each band (a band that takes over the next one goes on in that band's rows).
+// The error is JpegStopped when rowsReady stopped a band.
+JpegOutcome DecodeJpegBands(std::span<const uint8_t> data, uint8_t* const* rows, std::span<const int> bandStarts,
+                            JpegBandYield yield = JpegBandYield::WhenBusy, const JpegRowsReady& rowsReady = nullptr);

@@ -10,15 +10,15 @@ namespace {
 
 // The one place that catches the library's longjmp for the encoder: it owns nothing but the
 // compression object and its error manager. The compressed file lands in *file (malloc'd by
-// the library, also on failure). Returns 0 or the fatal error's message code.
-int Compress(const JSAMPROW* rows, int width, int height, int quality, unsigned char** file, unsigned long* size)
+// the library, also on failure). Returns the fatal error, Code 0 for none.
+JpegMessage Compress(const JSAMPROW* rows, int width, int height, int quality, unsigned char** file, unsigned long* size)
 {
     jpeg_compress_struct cinfo;
     JpegErrorManager err;
     cinfo.err = InstallJpegErrorManager(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
-        return err.pub.msg_code;
+        return {err.pub.msg_code, err.errorText};
     }
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, file, size);
@@ -33,7 +33,7 @@ int Compress(const JSAMPROW* rows, int width, int height, int quality, unsigned 
         jpeg_write_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows + cinfo.next_scanline), cinfo.image_height - cinfo.next_scanline);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    return 0;
+    return {};
 }
 
 }  // namespace
@@ -49,12 +49,12 @@ std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality)
         rows[size_t(y)] = const_cast<JSAMPROW>(bitmap.ScanLine(y));
     unsigned char* file = nullptr;
     unsigned long size = 0;
-    const int code = Compress(rows.data(), bitmap.Width(), bitmap.Height(), quality, &file, &size);
+    const JpegMessage error = Compress(rows.data(), bitmap.Width(), bitmap.Height(), quality, &file, &size);
     std::vector<uint8_t> bytes;
-    if (code == 0)
+    if (error.Code == 0)
         bytes.assign(file, file + size);
     std::free(file);
-    if (code != 0)
-        RaiseJpegError(code);
+    if (error.Code != 0)
+        RaiseJpegError(error);
     return bytes;
 }

@@ -34,7 +34,7 @@ uint64_t JpegBytesNeeded(std::span<const uint8_t> head)
     if (head.size() < 2 || head[0] != 0xFF || head[1] != 0xD8)
         return head.size();
     JpegHeader header;
-    if (ReadJpegHeader(head, header) != 0)
+    if (ReadJpegHeader(head, header).Code != 0)
         return UINT64_MAX;
     // A coefficient takes at most 27 bits (a 16-bit code and 11 value bits), 64 of them an
     // 8 x 8 block of one component: under 7 bytes a sample, doubled by the zero byte stuffed
@@ -44,9 +44,9 @@ uint64_t JpegBytesNeeded(std::span<const uint8_t> head)
     return head.size() + padded(header.Width) * padded(header.Height) * uint64_t(header.Components) * MaxBytesPerSample;
 }
 
-void RaiseJpegError(int code)
+void RaiseJpegError(const JpegMessage& error)
 {
-    throw EJPEG(Format(Msg::JpegError, {std::to_string(code)}));
+    throw EJPEG(Format(Msg::JpegError, {std::to_string(error.Code)}), error.Text);
 }
 
 void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes, int screenBitsPerPixel)
@@ -58,8 +58,8 @@ void TJPEGImage::LoadFromBytes(std::vector<uint8_t>&& bytes, int screenBitsPerPi
 {
     JpegHeader header;
     if (!bytes.empty()) {
-        if (const int code = ReadJpegHeader(bytes, header))
-            RaiseJpegError(code);
+        if (const JpegMessage error = ReadJpegHeader(bytes, header); error.Code != 0)
+            RaiseJpegError(error);
     }
     // Colour is checked at three bytes a pixel whatever the screen: the two-pass quantizer
     // buffers the whole picture at that size before reducing it to 8 bits.
@@ -70,12 +70,13 @@ void TJPEGImage::LoadFromBytes(std::vector<uint8_t>&& bytes, int screenBitsPerPi
     width_ = header.Width;
     height_ = header.Height;
     bitmap_.reset();
-    failure_ = 0;
+    failure_ = {};
+    warning_ = {};
 }
 
 const TBitmap* TJPEGImage::AsBitmap() const
 {
-    if (failure_ != 0)
+    if (failure_.Code != 0)
         RaiseJpegError(failure_);
     if (!bitmap_)
         Decode();
@@ -91,13 +92,14 @@ void TJPEGImage::Decode() const
     JpegPalette palette;
     // A sequential colour file is decoded in two stages on processors to spare.
     JpegPipelinePlan pipeline;
-    const int code = output_ == JpegOutput::Bgr24 && PlanJpegPipeline(data_, options_.Parts, pipeline)
-                         ? DecodeJpegPipelined(data_, pipeline, rows.data())
-                         : DecodeJpeg(data_, output_, rows.data(), palette, options_);
-    if (code != 0) {
-        failure_ = code;
-        RaiseJpegError(code);
+    const JpegOutcome outcome = output_ == JpegOutput::Bgr24 && PlanJpegPipeline(data_, options_.Parts, pipeline)
+                                    ? DecodeJpegPipelined(data_, pipeline, rows.data())
+                                    : DecodeJpeg(data_, output_, rows.data(), palette, options_);
+    if (outcome.Error.Code != 0) {
+        failure_ = outcome.Error;
+        RaiseJpegError(failure_);
     }
+    warning_ = outcome.Warning;
     if (palette.Count > 0)
         bitmap->SetPalette(PaletteOf(palette));
     bitmap_ = std::move(bitmap);

@@ -16,8 +16,9 @@
 // not start a JPEG needs nothing beyond itself.
 uint64_t JpegBytesNeeded(std::span<const uint8_t> head);
 
-// Raises EJPEG with the decoder's message: "JPEG error #" and the library's message code.
-[[noreturn]] void RaiseJpegError(int code);
+// Raises EJPEG with the decoder's message: "JPEG error #" and the error's message code, with
+// the library's text of it as the cause.
+[[noreturn]] void RaiseJpegError(const JpegMessage& error);
 
 class TJPEGImage : public TGraphic {
 public:
@@ -41,6 +42,9 @@ public:
     // The decoded bitmap, decoded at the first call and kept. A decoding failure raises
     // EJPEG, and so does every later call: a failed picture never yields a partial bitmap.
     const TBitmap* AsBitmap() const override;
+    // The first warning of the decoding (damaged or cut-short data, filled in as the decoder
+    // fills it); Code 0 when there was none or the picture is not decoded yet.
+    const JpegMessage& Warning() const { return warning_; }
 
 private:
     void Decode() const;
@@ -51,5 +55,6 @@ private:
     JpegOutput output_ = JpegOutput::Bgr24;
     JpegDecodeOptions options_;
     mutable std::unique_ptr<TBitmap> bitmap_;
-    mutable int failure_ = 0;  // the library's message code of a failed decoding
+    mutable JpegMessage failure_;  // of a failed decoding
+    mutable JpegMessage warning_;
 };

@@ -261,7 +261,8 @@ private:
     std::vector<std::unique_ptr<Hands>> hands_;  // of each thread
 };
 
-int Run(std::span<const uint8_t> data, const JpegPipelinePlan& plan, uint8_t* const* rows, const JpegRowsDone* rowsDone)
+JpegOutcome Run(std::span<const uint8_t> data, const JpegPipelinePlan& plan, uint8_t* const* rows,
+                const JpegRowsDone* rowsDone)
 {
     Pipeline pipeline(plan, rows, rowsDone);
     std::vector<std::thread> workers;
@@ -274,12 +275,14 @@ int Run(std::span<const uint8_t> data, const JpegPipelinePlan& plan, uint8_t* co
             break;
         }
     }
-    const int code = ReadJpegCoefficients(data, pipeline);
+    JpegOutcome outcome = ReadJpegCoefficients(data, pipeline);
     pipeline.InputEnded();
     pipeline.Work(0);
     for (std::thread& worker : workers)
         worker.join();
-    return pipeline.Stopped() ? JpegStopped : code;
+    if (pipeline.Stopped())
+        outcome.Error = {JpegStopped, {}};
+    return outcome;
 }
 
 }  // namespace
@@ -298,12 +301,13 @@ bool PlanJpegPipeline(std::span<const uint8_t> data, int parts, JpegPipelinePlan
     return int64_t(plan.Layout.Width) * plan.Layout.Height >= kMinPixels;
 }
 
-int DecodeJpegPipelined(std::span<const uint8_t> data, const JpegPipelinePlan& plan, uint8_t* const* rows)
+JpegOutcome DecodeJpegPipelined(std::span<const uint8_t> data, const JpegPipelinePlan& plan, uint8_t* const* rows)
 {
     return Run(data, plan, rows, nullptr);
 }
 
-int DecodeJpegPipelined(std::span<const uint8_t> data, const JpegPipelinePlan& plan, const JpegRowsDone& rowsDone)
+JpegOutcome DecodeJpegPipelined(std::span<const uint8_t> data, const JpegPipelinePlan& plan,
+                                const JpegRowsDone& rowsDone)
 {
     return Run(data, plan, nullptr, &rowsDone);
 }

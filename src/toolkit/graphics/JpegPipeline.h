@@ -3,7 +3,8 @@
 // coefficients on one thread, one iMCU row (the rows of one row of MCUs) at a time, into a ring
 // of a few rows, while JpegReconstruction turns finished rows into pixels on other threads a row
 // or two behind it. A decode then costs about its larger stage instead of their sum. The pixels
-// and the error code are those of DecodeJpeg with one decompressor.
+// and what the decoding met (its error, its first warning) are those of DecodeJpeg with one
+// decompressor.
 #include "JpegDecoder.h"
 #include "JpegReconstruct.h"
 
@@ -34,7 +35,7 @@ bool PlanJpegPipeline(std::span<const uint8_t> data, int parts, JpegPipelinePlan
 using JpegRowsDone = std::function<bool(int thread, int from, int to, const uint8_t* const* rows)>;
 
 // Decodes a planned file to Bgr24 rows: into rows[0 .. height), or, with rowsDone, handing rows
-// over as they come. Returns 0, the library's message code of a fatal error, or JpegStopped when
+// over as they come. Returns what it met, as DecodeJpeg does; the error is JpegStopped when
 // rowsDone stopped it. After an error, the rows that the coefficients read so far make are there.
-int DecodeJpegPipelined(std::span<const uint8_t> data, const JpegPipelinePlan& plan, uint8_t* const* rows);
-int DecodeJpegPipelined(std::span<const uint8_t> data, const JpegPipelinePlan& plan, const JpegRowsDone& rowsDone);
+JpegOutcome DecodeJpegPipelined(std::span<const uint8_t> data, const JpegPipelinePlan& plan, uint8_t* const* rows);
+JpegOutcome DecodeJpegPipelined(std::span<const uint8_t> data, const JpegPipelinePlan& plan, const JpegRowsDone& rowsDone);

@@ -37,6 +37,24 @@ uint64_t BytesNeeded(PictureKind kind, std::span<const uint8_t> head)
     return head.size();
 }
 
+// A picture file's first bytes, from which the bytes its reader can need are judged.
+std::vector<uint8_t> ReadHead(const InputFile& file)
+{
+    constexpr uint64_t HeadBytes = 64 * 1024;
+    return file.ReadHead(HeadBytes);
+}
+
+// How many leading bytes of the file its reader can look at: the head, or more when the picture
+// it describes needs them. Raises the not-enough-memory error for more than the largest picture
+// held can need.
+uint64_t NeededBytes(const InputFile& file, PictureKind kind, std::span<const uint8_t> head)
+{
+    const uint64_t needed = std::max<uint64_t>(head.size(), std::min(file.Size(), BytesNeeded(kind, head)));
+    if (needed > uint64_t(TBitmap::MaxPixelBytes))
+        RaiseNotEnoughMemory();
+    return needed;
+}
+
 template <class Graphic>
 std::unique_ptr<TGraphic> Read(std::span<const uint8_t> bytes)
 {
@@ -52,10 +70,11 @@ std::unique_ptr<TGraphic> ReadJpeg(std::vector<uint8_t>&& bytes, int screenBitsP
     return jpeg;
 }
 
-std::unique_ptr<TGraphic> ReadGraphic(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel)
+std::unique_ptr<TGraphic> ReadGraphic(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel,
+                                      std::string& warning)
 {
     switch (kind) {
-    case PictureKind::Bitmap: return std::make_unique<TBitmap>(ReadBmp(bytes, screenBitsPerPixel));
+    case PictureKind::Bitmap: return std::make_unique<TBitmap>(ReadBmp(bytes, screenBitsPerPixel, &warning));
     case PictureKind::Jpeg: return ReadJpeg({bytes.begin(), bytes.end()}, screenBitsPerPixel);
     case PictureKind::Icon: return Read<TIcon>(bytes);
     case PictureKind::Metafile: return Read<TMetafile>(bytes);
@@ -89,15 +108,10 @@ std::string FileExtension(std::string_view path)
 
 std::vector<uint8_t> ReadPictureBytes(const std::string& path, PictureKind kind)
 {
-    constexpr uint64_t HeadBytes = 64 * 1024;
     const InputFile file(path);
-    std::vector<uint8_t> bytes = file.ReadHead(HeadBytes);
-    const uint64_t needed = std::min(file.Size(), BytesNeeded(kind, bytes));
-    if (needed <= bytes.size())
-        return bytes;
-    if (needed > uint64_t(TBitmap::MaxPixelBytes))
-        RaiseNotEnoughMemory();
-    return file.ReadHead(needed);
+    std::vector<uint8_t> head = ReadHead(file);
+    const uint64_t needed = NeededBytes(file, kind, head);
+    return needed == head.size() ? head : file.ReadHead(needed);
 }
 
 void TPicture::LoadFromFile(const std::string& path, int screenBitsPerPixel)
@@ -106,25 +120,56 @@ void TPicture::LoadFromFile(const std::string& path, int screenBitsPerPixel)
     const PictureKind kind = PictureKindForExtension(extension);
     if (kind == PictureKind::Unknown)
         throw EInvalidGraphic(Format(Msg::UnknownExtension, {extension}));
-    LoadFromBytes(ReadPictureBytes(path, kind), kind, screenBitsPerPixel);
+    LoadFromFile(path, kind, screenBitsPerPixel);
+}
+
+void TPicture::LoadFromFile(const std::string& path, PictureKind kind, int screenBitsPerPixel)
+{
+    if (kind != PictureKind::Bitmap) {
+        LoadFromBytes(ReadPictureBytes(path, kind), kind, screenBitsPerPixel);
+        return;
+    }
+    // A bitmap's rows go from the file straight into the picture.
+    const InputFile file(path);
+    const std::vector<uint8_t> head = ReadHead(file);
+    const auto read = [&file](uint64_t offset, std::span<uint8_t> into) { return file.ReadAt(offset, into); };
+    std::string warning;
+    graphic_ = std::make_unique<TBitmap>(
+        ReadBmp(head, NeededBytes(file, kind, head), read, screenBitsPerPixel, &warning));
+    warning_ = std::move(warning);
 }
 
 void TPicture::LoadFromBytes(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel)
 {
-    graphic_ = ReadGraphic(bytes, kind, screenBitsPerPixel);
+    std::string warning;
+    graphic_ = ReadGraphic(bytes, kind, screenBitsPerPixel, warning);
+    warning_ = std::move(warning);
 }
 
 void TPicture::LoadFromBytes(std::vector<uint8_t>&& bytes, PictureKind kind, int screenBitsPerPixel)
 {
     // A JPEG picture keeps its file's bytes until it decodes: they are handed over, not copied.
-    graphic_ = kind == PictureKind::Jpeg ? ReadJpeg(std::move(bytes), screenBitsPerPixel)
-                                         : ReadGraphic(bytes, kind, screenBitsPerPixel);
+    if (kind != PictureKind::Jpeg) {
+        LoadFromBytes(std::span<const uint8_t>(bytes), kind, screenBitsPerPixel);
+        return;
+    }
+    graphic_ = ReadJpeg(std::move(bytes), screenBitsPerPixel);
+    warning_.clear();
+}
+
+std::string TPicture::Warning() const
+{
+    if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(graphic_.get()))
+        return jpeg->Warning().Text;
+    return warning_;
 }
 
 TBitmap& TPicture::Bitmap()
 {
-    if (!dynamic_cast<TBitmap*>(graphic_.get()))
+    if (!dynamic_cast<TBitmap*>(graphic_.get())) {
         graphic_ = std::make_unique<TBitmap>();
+        warning_.clear();
+    }
     return static_cast<TBitmap&>(*graphic_);
 }
 
@@ -135,4 +180,5 @@ void TPicture::Assign(const TPicture& source)
         bitmap.Assign(*source.Graphic());
     else
         bitmap = TBitmap();
+    warning_.clear();  // the bitmap was not read from a file
 }

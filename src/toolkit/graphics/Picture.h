@@ -27,15 +27,23 @@ std::vector<uint8_t> ReadPictureBytes(const std::string& path, PictureKind kind)
 
 class TPicture {
 public:
-    // Chooses the kind by extension, reads the whole file and only then replaces the held
-    // graphic, so a failure keeps the previous one. Pictures are held as they are for a
+    // Chooses the kind by extension, reads the file and only then replaces the held graphic,
+    // so a failure keeps the previous one. Pictures are held as they are for a
     // screen of the given depth. Raises EInvalidGraphic for an unknown extension, EFOpenError
     // when the file cannot be opened, and the reader's failures.
     void LoadFromFile(const std::string& path, int screenBitsPerPixel);
+    // The same for a file of a known kind (not Unknown), whatever its name. A bitmap's rows are
+    // read from the file straight into the picture.
+    void LoadFromFile(const std::string& path, PictureKind kind, int screenBitsPerPixel);
     // The same for a file's bytes of a known kind (not Unknown).
     void LoadFromBytes(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel);
     // The same, a JPEG picture keeping the given bytes instead of a copy of them.
     void LoadFromBytes(std::vector<uint8_t>&& bytes, PictureKind kind, int screenBitsPerPixel);
+
+    // What reading the held graphic met and made good, the rest filled as the window shows it:
+    // the cause of a bitmap's data ending early or of an empty file, or the first warning of a
+    // JPEG picture's decoding (known once its bitmap was asked for); empty when there was none.
+    std::string Warning() const;
 
     // The held graphic; null before anything was read or assigned.
     TGraphic* Graphic() const { return graphic_.get(); }
@@ -49,4 +57,5 @@ public:
 
 private:
     std::unique_ptr<TGraphic> graphic_;
+    std::string warning_;  // the bitmap reader's
 };

@@ -3,6 +3,8 @@
 #include "Fonts.h"
 #include "Form.h"
 #include "Guard.h"
+#include "PlatformStart.h"
+#include "StartupMessages.h"
 #include "SysUtils.h"
 
 #include <QApplication>
@@ -76,15 +78,14 @@ void TApplication::Initialize()
 void TApplication::Initialize(int& argc, char* argv[])
 {
     if (qt_) return;
-    qt_ = std::make_unique<QApplication>(argc, argv);
+    qt_ = StartQt(argc, argv);
     SetCommandLine({argv, argv + argc});  // what Qt left, the bytes as given
     IdentifyToDesktop();
     RegisterFontSubstitutes();
     UseJapaneseQtTexts();
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen && screen->depth() <= 8) {
-        std::fprintf(stderr, "Tintara: %d ビット/ピクセルの画面には表示できません。16 ビット以上の画面で起動してください。\n",
-                     screen->depth());
+        std::fprintf(stderr, "%s\n", ShallowScreenMessage(UserLanguage(), screen->depth()).c_str());
         std::exit(1);
     }
 }
@@ -105,8 +106,20 @@ void TApplication::AfterConstruction(TForm* form)
 void TApplication::Run()
 {
     if (!mainForm_) return;
+    WarnWithoutGlyphs();
     mainForm_->Show();
     QApplication::exec();
+}
+
+void TApplication::WarnWithoutGlyphs() const
+{
+    std::vector<std::string> captions;
+    for (const TForm* form : forms_) {
+        const std::vector<std::string> own = form->Captions();
+        captions.insert(captions.end(), own.begin(), own.end());
+    }
+    if (!InstalledFontsCover(TFont{}, captions))
+        std::fprintf(stderr, "%s\n", MissingGlyphsMessage(UserLanguage()).c_str());
 }
 
 void TApplication::DestroyForms()

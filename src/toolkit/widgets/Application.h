@@ -19,9 +19,10 @@ public:
 
     // Starts the window system: the Qt application, the font substitutes, Qt's Japanese texts.
     // Qt takes the options it knows from the command line (-display, -platform, …); the rest is
-    // kept for ParamCount and ParamStr. argc and argv must outlive the application. Qt draws only
-    // on true-colour screens: on a screen of 8 bits per pixel or fewer nothing would be painted,
-    // so the program says so on standard error and ends with status 1.
+    // kept for ParamCount and ParamStr. argc and argv must outlive the application. Where there
+    // is no display or no Qt plugin for the platform asked for, and on a screen of 8 bits per
+    // pixel or fewer (where Qt paints nothing), the program says so in one line on standard error,
+    // in Japanese or English as the locale says, and ends with status 1.
     void Initialize(int& argc, char* argv[]);
     // The same with a command line of the program's name alone (tests and benchmarks).
     void Initialize();
@@ -34,7 +35,8 @@ public:
     void CreateForm(T*& reference);
 
     TForm* MainForm() const { return mainForm_; }
-    // Shows the main form and runs the message loop until the main form closes.
+    // Shows the main form and runs the message loop until the main form closes. Warns on
+    // standard error first when no installed font has the characters of the forms' labels.
     void Run();
     // Frees every form, newest first.
     void DestroyForms();
@@ -53,6 +55,7 @@ public:
 private:
     void AdoptForm(TForm* form);
     void AfterConstruction(TForm* form);
+    void WarnWithoutGlyphs() const;
 
     std::unique_ptr<QApplication> qt_;
     std::vector<TForm*> forms_;

@@ -3,16 +3,23 @@
 #include "Form.h"
 #include "Guard.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QtMath>
 
 namespace {
 // The OK kind's glyph, a green check mark. Drawn here rather than taken from the style: styles
-// differ (some have none), and looking one up in the icon theme slows the program's start.
-QPixmap CheckMark()
+// differ (some have none), and looking one up in the icon theme slows the program's start. It is
+// drawn at the device pixels of every screen's ratio, so that it stays sharp on scaled screens.
+QPixmap CheckMark(qreal ratio)
 {
-    QPixmap glyph(16, 16);
+    const int side = qCeil(16 * ratio);
+    QPixmap glyph(side, side);
+    glyph.setDevicePixelRatio(ratio);
     glyph.fill(Qt::transparent);
     QPainter painter(&glyph);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -20,12 +27,20 @@ QPixmap CheckMark()
     painter.drawPolyline(QPolygonF({{2.5, 8.5}, {6.5, 12.5}, {13.5, 3.5}}));
     return glyph;
 }
+
+QIcon CheckMarkIcon()
+{
+    QIcon icon(CheckMark(1));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->devicePixelRatio() != 1) icon.addPixmap(CheckMark(screen->devicePixelRatio()));
+    return icon;
+}
 }  // namespace
 
 TBitBtn::TBitBtn(QWidget* parent, TForm& form) : TControl(parent, new QPushButton("OK"), Kind::Windowed), form_(form)
 {
     auto* button = static_cast<QPushButton*>(Widget());
-    button->setIcon(CheckMark());
+    button->setIcon(CheckMarkIcon());
     button->setDefault(true);
     QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });
     form_.SetDefaultButton([this] { Click(); });

@@ -10,9 +10,10 @@ class TBitmap;
 // other depths are converted.
 QImage ToQImage(const TBitmap& bitmap);
 
-// The bitmap scaled to `target` with a smooth filter, as 32-bit rows. Shrinking makes each
-// pixel the mean of its footprint in one pass over the rows, without a 32-bit copy of the
-// whole picture; growing (in either direction) is left to Qt's smooth filter.
+// The bitmap scaled to `target` with a smooth filter, as 32-bit rows of its own. Shrinking makes
+// each pixel the mean of its footprint in one pass over the rows, without a 32-bit copy of the
+// whole picture, shared out to the processors for a large picture; growing (in either
+// direction) is left to Qt's smooth filter; at its own size the bitmap is copied.
 QImage SmoothScaled(const TBitmap& bitmap, QSize target);
 
 // A button glyph: the colour of the bottom-left pixel is transparent.

@@ -1,5 +1,6 @@
 #pragma once
-// Desktop services of the classic platform: dropped files and pointer confinement.
+// Desktop services of the classic platform: dropped files, pointer confinement and the screen's
+// colour depth.
 #include "Classes.h"
 
 #include <functional>
@@ -20,7 +21,11 @@ int ScreenBitsPerPixel();
 // Seam: when set, ScreenBitsPerPixel answers this depth instead of the screen's.
 inline int ScreenBitsPerPixelSeam = 0;
 
-// Confines the pointer to a screen rectangle (right and bottom exclusive); null frees it.
+// Confines the pointer to a screen rectangle (right and bottom exclusive); null frees it. The
+// rectangle is in Qt's device-independent pixels and lies in one top-level window; the pointer
+// is held on the device pixels whose logical pixels lie in the rectangle: on X11 through a
+// grab confined to a window, on Wayland through the compositor's pointer constraints. Where
+// neither is offered the pointer stays free.
 void ClipCursor(const TRect* rect);
 // Seam: when set, ClipCursor reports here instead of confining the real pointer.
 inline std::function<void(const TRect* rect)> ClipCursorSeam;

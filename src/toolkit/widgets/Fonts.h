@@ -4,6 +4,7 @@
 #include "Classes.h"
 
 #include <string>
+#include <vector>
 
 class QFont;
 class QWidget;
@@ -25,3 +26,7 @@ struct TFont {
 
 // Maps the layouts' font names to the installed IPA fonts (called once at start).
 void RegisterFontSubstitutes();
+
+// Whether an installed font has every character of the texts: the font itself or, where it
+// lacks some, one of the fonts for Japanese writing that Qt falls back on.
+bool InstalledFontsCover(const TFont& font, const std::vector<std::string>& texts);

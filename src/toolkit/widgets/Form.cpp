@@ -4,7 +4,10 @@
 #include "Control.h"
 #include "FormWidget.h"
 #include "Guard.h"
+#include "Label.h"
 #include "QtConvert.h"
+#include "WindowPlacement.h"
+#include "WindowSystem.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -33,14 +36,22 @@ TForm::~TForm()
 
 QWidget* TForm::ClientWidget() const { return widget_; }
 
+std::vector<std::string> TForm::Captions() const
+{
+    std::vector<std::string> captions;
+    for (const auto& control : controls_)
+        if (const auto* label = dynamic_cast<const TLabel*>(control.get())) captions.push_back(label->Caption());
+    return captions;
+}
+
 void TForm::AlignBottom(TControl* control)
 {
     bottomAligned_.push_back(control);
     ClientResized();
 }
 
-int TForm::Left() const { return widget_->pos().x(); }
-int TForm::Top() const { return widget_->pos().y(); }
+int TForm::Left() const { return OnWayland() ? place_.X : widget_->pos().x(); }
+int TForm::Top() const { return OnWayland() ? place_.Y : widget_->pos().y(); }
 int TForm::ClientWidth() const { return widget_->width(); }
 int TForm::ClientHeight() const { return widget_->height(); }
 
@@ -72,6 +83,7 @@ void TForm::SetBounds(int left, int top, int width, int height)
     // The minimum wins over the maximum, as on the desktop.
     width = std::max(std::min(width, limits.ptMaxTrackSize.X), limits.ptMinTrackSize.X);
     height = std::max(std::min(height, limits.ptMaxTrackSize.Y), limits.ptMinTrackSize.Y);
+    place_ = {left, top};
     widget_->move(left, top);
     SizeClient(limits, ClientSizeFor({width, height}));
     ClientResized();
@@ -148,13 +160,26 @@ TPoint TForm::ClientToScreen(TPoint point) const
 
 void TForm::PlaceOnFirstShow()
 {
-    if (position_ != TPosition::poScreenCenter) return;
-    position_ = TPosition::poDesigned;
+    if (placed_) return;
+    placed_ = true;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
+    if (!screen || OnWayland()) return;
+    if (position_ != TPosition::poScreenCenter) return KeepReachable();
     const QRect area = screen->geometry();
     SetBounds(std::max((area.width() - Width()) / 2, 0), std::max((area.height() - Height()) / 2, 0),
               Width(), Height());
+}
+
+void TForm::KeepReachable()
+{
+    std::vector<TRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect a = screen->availableGeometry();
+        areas.push_back({a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
+    }
+    const TRect now{Left(), Top(), Left() + Width(), Top() + Height()};
+    const TRect place = ReachablePlace(now, areas, TrackingSizes().ptMinTrackSize);
+    if (place != now) SetBounds(place.Left, place.Top, place.Width(), place.Height());
 }
 
 void TForm::Show()

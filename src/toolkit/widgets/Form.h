@@ -3,7 +3,10 @@
 // showing and an overridable message dispatcher.
 //
 // Geometry: the outer size is the client size plus kFrameWidth x kFrameHeight, whatever frame
-// the desktop draws, and Left/Top are the frame's place; the layouts were drawn that way.
+// the desktop draws, and Left/Top are the frame's place; the layouts were drawn that way. All
+// are in Qt's device-independent pixels: on a scaled screen Qt multiplies them by its ratio.
+// Where the window system keeps the places of windows to itself (Wayland), Left/Top are the
+// place last set, so that they read back as they were stored.
 #include "Classes.h"
 #include "Fonts.h"
 
@@ -112,6 +115,8 @@ public:
     void EndLoopOnClose() { endsLoop_ = true; }
 
     QWidget* ClientWidget() const;
+    // The captions of the form's labels.
+    std::vector<std::string> Captions() const;
 
 private:
     friend class FormWidget;
@@ -120,7 +125,10 @@ private:
     void ClientResized();
     bool CloseQuery();  // false: the close is abandoned
     void DropFiles(std::vector<std::string> names);
+    // On the first show: a centred form is centred; any other is moved onto a screen when too
+    // little of it would be seen there.
     void PlaceOnFirstShow();
+    void KeepReachable();
     void PressDefaultButton();
 
     FormWidget* widget_;
@@ -130,6 +138,8 @@ private:
     TColor color_ = clBtnFace;
     TBorderStyle borderStyle_ = TBorderStyle::bsSizeable;
     TPosition position_ = TPosition::poDesigned;
+    bool placed_ = false;  // PlaceOnFirstShow has run
+    TPoint place_;         // the place last set
     int lastResizeWidth_ = -1, lastResizeHeight_ = -1;
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;

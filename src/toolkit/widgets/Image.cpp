@@ -2,6 +2,7 @@
 
 #include "Bitmap.h"
 #include "BitmapImage.h"
+#include "DevicePixels.h"
 #include "Guard.h"
 #include "QtConvert.h"
 
@@ -9,7 +10,21 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <cmath>
+
 namespace {
+// The logical pixel that holds the device pixel under the pointer. On a scaled screen the
+// pointer's place falls between logical pixels, and it belongs to the one that begins at or
+// before it: rounding to the nearest would put the control's last device pixels past its edge.
+// Qt hands a child widget its position rounded to whole pixels, but keeps the exact place in the
+// window (scenePosition); the two, both rounded, differ by the control's offset in the window.
+QPoint PixelUnder(const QMouseEvent& event)
+{
+    const QPointF inWindow = event.scenePosition();
+    const QPointF exact = inWindow - QPointF(inWindow.toPoint() - event.position().toPoint());
+    return {int(std::floor(exact.x())), int(std::floor(exact.y()))};
+}
+
 class ImageWidget : public QWidget {
 public:
     explicit ImageWidget(TImage& image) : image_(image) { setMouseTracking(true); }
@@ -50,18 +65,13 @@ private:
     template <class Handler>
     void Call(QMouseEvent* event, Handler handler)
     {
-        const QPoint p = event->position().toPoint();
+        const QPoint p = PixelUnder(*event);
         const TShiftState shift = ShiftStateOf(event->buttons(), event->modifiers());
         RunGuarded([&] { handler(shift, p.x(), p.y()); });
     }
 
     TImage& image_;
 };
-
-const TBitmap* ShownBitmap(const TPicture& picture)
-{
-    return dynamic_cast<const TBitmap*>(picture.Graphic());
-}
 }  // namespace
 
 TImage::TImage(QWidget* parent) : TControl(parent, new ImageWidget(*this), Kind::Graphic) {}
@@ -78,6 +88,13 @@ void TImage::SetStretch(bool stretch)
     Invalidate();
 }
 
+void TImage::SetDevicePicture(std::function<TBitmap(double ratio)> make)
+{
+    makeDevicePicture_ = std::move(make);
+    devicePictureRatio_ = 0;
+    Invalidate();
+}
+
 void TImage::Repaint()
 {
     scaled_ = QImage();
@@ -91,15 +108,28 @@ TImage::ScaledKey TImage::KeyOf(const TBitmap& bitmap, QSize target)
             bitmap.Palette(),  bitmap.Header(), target};
 }
 
+const TBitmap* TImage::ShownBitmap(double ratio)
+{
+    if (!stretch_ || !makeDevicePicture_ || ratio <= 1) return dynamic_cast<const TBitmap*>(picture_.Graphic());
+    if (devicePictureRatio_ != ratio) {
+        devicePicture_ = makeDevicePicture_(ratio);
+        devicePictureRatio_ = ratio;
+    }
+    return &devicePicture_;
+}
+
 QImage TImage::Rendered()
 {
-    const TBitmap* bitmap = ShownBitmap(picture_);
+    const double ratio = Widget()->devicePixelRatioF();
+    const TBitmap* bitmap = ShownBitmap(ratio);
     if (!bitmap || bitmap->Empty()) return {};
     if (!stretch_) return ToQImage(*bitmap);
-    ScaledKey key = KeyOf(*bitmap, Widget()->size());
+    const QSize size = Widget()->size();
+    ScaledKey key = KeyOf(*bitmap, QSize(DeviceEdge(size.width(), ratio), DeviceEdge(size.height(), ratio)));
     if (scaled_.isNull() || key != scaledKey_) {
         // 32-bit rows, the backing store's own format, so that a repaint is a plain copy.
         scaled_ = SmoothScaled(*bitmap, key.target);
+        scaled_.setDevicePixelRatio(ratio);
         scaledKey_ = std::move(key);
     }
     return scaled_;

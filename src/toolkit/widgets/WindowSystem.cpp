@@ -1,0 +1,8 @@
+#include "WindowSystem.h"
+
+#include <QGuiApplication>
+
+bool OnWayland()
+{
+    return QGuiApplication::platformName().startsWith("wayland");
+}
