@@ -16,91 +16,21 @@
 // threads, from wait4) is printed beside it. Outputs go to the folder of the inputs, on the
 // same disk. Usage: batch_bench [runs] [other tintara-batch]  (default 7 runs)
 #include "BenchFiles.h"
-#include "Bitmap.h"
 #include "JpegEncoder.h"
-#include "Timing.h"
+#include "WholeProcess.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <string>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace bench;
 
-struct Times {
-    std::vector<double> wall, cpu;
-};
-
-// Runs a command (no shell) with its output thrown away; adds its wall and processor time.
-bool Run(const std::vector<std::string>& command, Times& times)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : command)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const double start = bench::WallSeconds();
-    pid_t pid;
-    const bool spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!spawned)
-        return false;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    times.wall.push_back(bench::WallSeconds() - start);
-    times.cpu.push_back(double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// A photo-like picture: smooth gradients, edges and grain, so that it compresses like a photo.
-std::vector<uint8_t> PhotoJpeg(int width, int height)
-{
-    TBitmap picture(width, height, 24);
-    std::mt19937 random(1);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = picture.ScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const int disc = ((x - width / 2) * (x - width / 2) + (y - height / 3) * (y - height / 3)) < height * height / 9 ? 70 : 0;
-            const int grain = int(random() % 24);
-            row[3 * x] = uint8_t((x * 255 / width + disc + grain) % 256);
-            row[3 * x + 1] = uint8_t((y * 255 / height + grain) % 256);
-            row[3 * x + 2] = uint8_t(((x + y) * 200 / (width + height) + 2 * disc + grain) % 256);
-        }
-    }
-    return EncodeJpeg(picture, 90);
-}
-
-void Write(const fs::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-void Print(const char* what, const Times& measured, const Times& reference, const char* goal)
-{
-    std::printf("%-44s %7.3f s  ref %7.3f s  ratio %5.2f   cpu %6.3f s  ref %6.3f s  cpu ratio %5.2f   %s\n", what,
-                bench::Median(measured.wall), bench::Median(reference.wall),
-                bench::MedianRatio(measured.wall, reference.wall), bench::Median(measured.cpu),
-                bench::Median(reference.cpu), bench::MedianRatio(measured.cpu, reference.cpu), goal);
-}
+std::vector<uint8_t> PhotoJpeg(int width, int height) { return EncodeJpeg(PhotoBitmap(width, height), 90); }
 
 // Keeps one processor busy in another process, in a session of its own as another user's
 // program would be, until killed.
@@ -124,7 +54,7 @@ int main(int argc, char** argv)
     const std::string batch = TINTARA_BATCH_EXE;
     const fs::path folder = fs::temp_directory_path() / ("tintara-batch-bench-" + std::to_string(getpid()));
     fs::create_directories(folder / "many");
-    bench::PrintProcessor();
+    PrintProcessor();
     std::printf("runs: %d, folder: %s\n\n", runs, folder.c_str());
 
     const std::string big = (folder / "big.jpg").string(), out = (folder / "big.bmp").string();

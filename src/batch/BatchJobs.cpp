@@ -1,12 +1,12 @@
 #include "BatchJobs.h"
 
+#include "Picture.h"
 #include "QuotedName.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -18,7 +18,6 @@ namespace {
 struct Found {
     fs::path input;
     fs::path relativeFolder;
-    PictureKind kind;
 };
 
 void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& found, BatchJobs& result)
@@ -42,18 +41,17 @@ void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& fo
             take(entry);
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-        const PictureKind kind = PictureKindOfContent(file.string());
-        if (kind == PictureKind::Unknown)
+        if (!FormatForExtension(FileExtension(file.string())))
             result.skipped.push_back(file.string());
         else
-            found.push_back({file, file.parent_path().lexically_relative(folder).lexically_normal(), kind});
+            found.push_back({file, file.parent_path().lexically_relative(folder).lexically_normal()});
     }
 }
 
 BatchJob JobFor(const Found& f, const BatchOptions& options)
 {
-    const std::string extension = options.format == OutputFormat::Jpeg ? ".jpg" : ".bmp";
-    BatchJob job{f.input.string(), options.outputFile, {}, f.kind};
+    const std::string extension = std::string(".") + OutputExtension(options.format);
+    BatchJob job{f.input.string(), options.outputFile, {}};
     if (!options.outputFolder.empty()) {
         job.outputFolder = options.outputFolder;
         job.output = (fs::path(options.outputFolder) / f.relativeFolder / (f.input.stem().string() + extension))
@@ -110,18 +108,6 @@ void RefuseConflicts(const std::vector<BatchJob>& jobs)
 
 }  // namespace
 
-PictureKind PictureKindOfContent(const std::string& path)
-{
-    unsigned char head[3] = {};
-    std::ifstream file(path, std::ios::binary);
-    file.read(reinterpret_cast<char*>(head), sizeof head);
-    if (file.gcount() >= 2 && head[0] == 'B' && head[1] == 'M')
-        return PictureKind::Bitmap;
-    if (file.gcount() == 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
-        return PictureKind::Jpeg;
-    return PictureKind::Unknown;
-}
-
 BatchJobs PlanJobs(const BatchOptions& options)
 {
     BatchJobs result;
@@ -131,7 +117,7 @@ BatchJobs PlanJobs(const BatchOptions& options)
         if (fs::is_directory(input, error))
             FindInFolder(input, options.recursive, found, result);
         else
-            found.push_back({input, {}, PictureKind::Unknown});  // read, or reported, as named
+            found.push_back({input, {}});  // read, or reported, as named
     }
     std::ranges::sort(result.unreadable, {}, &UnreadableEntry::path);
     // The same picture named twice (or through its folder) is converted once.

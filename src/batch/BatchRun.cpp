@@ -3,7 +3,6 @@
 #include "Console.h"
 #include "Exception.h"
 #include "QuotedName.h"
-#include "StreamedJpeg.h"
 
 #include <unistd.h>
 
@@ -16,14 +15,14 @@
 
 namespace {
 
-std::string Describe(const BatchJob& job, const Converted& converted, double seconds)
+std::string Describe(const BatchJob& job, const ConvertedPicture& picture, double seconds)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "  %dx%d  %.3f s", converted.width, converted.height, seconds);
+    std::snprintf(text, sizeof text, "  %dx%d  %.3f s", picture.width, picture.height, seconds);
     return QuotedName(job.input) + " -> " + QuotedName(job.output) + text;
 }
 
-// A failure's line: the file and the window's message, with the library's cause of a JPEG error.
+// A failure's line: the file and the message, with the library's cause of a JPEG error.
 std::string FailureLine(const BatchJob& job, const std::exception& failure)
 {
     std::string line = QuotedName(job.input) + ": " + WithNameQuoted(failure.what(), {job.output, job.input});
@@ -37,13 +36,24 @@ struct RunCounts {
     std::atomic<int> written = 0;
     std::atomic<int> failed = 0;
     std::atomic<int> warnings = 0;  // outputs written from damaged or cut-short data
+    std::atomic<int> oriented = 0;  // written pictures that carry an orientation
 };
 
-// The closing line of a run.
-std::string Summary(const RunCounts& counts)
+// The note on the orientations a run kept as stored; empty when there were none.
+std::string OrientationNote(const RunCounts& counts, const RunSettings& settings)
 {
-    return "tintara-batch: written " + std::to_string(counts.written) + ", failed " + std::to_string(counts.failed) +
-           ", warnings " + std::to_string(counts.warnings);
+    const int oriented = counts.oriented;
+    if (oriented == 0 || settings.convert.autoOrient)
+        return {};
+    return "tintara-batch: note: " + std::to_string(oriented) + (oriented == 1 ? " picture carries" : " pictures carry") +
+           " an EXIF orientation, kept as stored; --auto-orient turns them upright";
+}
+
+// The closing line of a run.
+std::string Summary(const RunCounts& counts, size_t skipped)
+{
+    return "tintara-batch: written " + std::to_string(counts.written) + ", skipped " + std::to_string(skipped) +
+           ", failed " + std::to_string(counts.failed) + ", warnings " + std::to_string(counts.warnings);
 }
 
 // Takes the next job until none is left or the run stops.
@@ -67,25 +77,26 @@ private:
     // -j N lets N threads convert. A picture may use more than its own thread only when some
     // of them would otherwise idle: no picture is left waiting and fewer than N are being
     // converted.
-    JpegProcessors Processors() const
+    Processors SpareOrOne() const
     {
         const bool spare = next_ >= jobs_.size() && busy_ < settings_.jobs;
-        return spare ? JpegProcessors::Spare : JpegProcessors::One;
+        return spare ? Processors::Spare : Processors::One;
     }
 
     void Convert(const BatchJob& job)
     {
         const auto start = std::chrono::steady_clock::now();
         try {
-            const Converted converted = ConvertFile(job, settings_.convert, Processors(), stop_);
+            const ConvertedPicture picture = ConvertFile(job, settings_.convert, SpareOrOne(), stop_);
             ++counts_.written;
-            console_.Done(double(converted.width) * converted.height / 1e6);
-            if (!converted.warning.empty()) {
+            counts_.oriented += picture.oriented;
+            console_.Done(double(picture.width) * picture.height / 1e6);
+            if (!picture.warning.empty()) {
                 ++counts_.warnings;
-                console_.Line(QuotedName(job.input) + ": warning: " + converted.warning);
+                console_.Line(QuotedName(job.input) + ": warning: " + picture.warning);
             }
             if (settings_.verbose)
-                console_.Line(Describe(job, converted, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
+                console_.Line(Describe(job, picture, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
         } catch (const BatchStopped&) {
         } catch (const WarningRefused& e) {
             Failed(QuotedName(job.input) + ": " + e.what() + " (not written: --strict)");
@@ -144,8 +155,11 @@ int RunJobs(const BatchJobs& planned, const RunSettings& settings, const std::at
     }
     progress.join();
     console.Finish();
-    if (!settings.quiet)
-        console.Line(Summary(counts));
+    if (!settings.quiet) {
+        if (const std::string note = OrientationNote(counts, settings); !note.empty())
+            console.Line(note);
+        console.Line(Summary(counts, planned.skipped.size()));
+    }
     if (stop)
         return kStoppedStatus;
     return counts.failed > 0 ? 1 : 0;

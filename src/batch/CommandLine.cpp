@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include "Picture.h"
+#include "QuotedName.h"
+
 #include <CLI/CLI.hpp>
 
 #include <charconv>
@@ -52,19 +55,43 @@ void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::stri
                        ->check(kNotEmpty);
     file->excludes(folder);
     app.add_flag("-r", o.recursive, "descend into folders (with -d, their sub-folders are mirrored)");
-    app.add_option("-f", format, "output format: bmp (the window's bytes, the default) or jpeg")
-        ->type_name("bmp|jpeg")
-        ->check(CLI::IsMember({"bmp", "jpeg"}));
-    app.add_option("--quality", o.quality, "JPEG quality, 1..100 (default 90)")->check(CLI::Range(1, 100));
+    app.add_option("-f", format,
+                   "output format: bmp (the window's bytes, the default), jpeg or jpg, png, tiff, webp; without it, "
+                   "the extension of -o")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"bmp", "jpeg", "jpg", "png", "tiff", "webp"}));
+    app.add_option("--quality", o.quality, "JPEG quality (default 90); WebP is lossy at this quality, lossless without it; 1..100")
+        ->type_name("Q")
+        ->check(CLI::Range(1, 100));
+    app.add_flag("--auto-orient", o.autoOrient,
+                 "turn pictures upright as their EXIF orientation says (by default their rows are kept as stored, as the "
+                 "window keeps them)");
+    app.add_flag("--strip", o.strip, "write no colour profile, EXIF, XMP or resolution into the outputs");
     app.add_option("-j", o.jobs, "pictures converted at once (default: the number of processors)")
         ->type_name("N")
         ->check(CLI::PositiveNumber);
-    auto* quiet = app.add_flag("-q", o.quiet, "quiet: no progress line, no closing summary");
-    app.add_flag("-v", o.verbose, "one line a file: name, size and time")->excludes(quiet);
+    auto* quiet = app.add_flag("-q", o.quiet, "quiet: no progress and no closing summary");
+    app.add_flag("-v", o.verbose, "one line a file: name, size and time; and the files in folders that were skipped")
+        ->excludes(quiet);
     app.add_flag("--strict", o.strict,
                  "a picture whose data is damaged or cut short fails and is not written (without it, it is "
                  "written as the window shows it, with a warning)");
     app.add_option("inputs", o.inputs, "picture files and folders")->type_name("FILE|FOLDER");
+}
+
+// The format -f names, or else the one the extension of -o names; bitmaps without either.
+ImageFormat OutputFormatOf(const std::string& format, const std::string& outputFile)
+{
+    if (!format.empty())
+        return *FormatForExtension(format);
+    const std::string extension = FileExtension(outputFile);
+    if (extension.empty())
+        return ImageFormat::Bmp;
+    const std::optional<ImageFormat> named = FormatForExtension(extension);
+    if (!named || !Writable(*named))
+        throw CLI::ValidationError("-o", "the extension of " + QuotedName(outputFile) +
+                                             " names no format written here (bmp, jpg, png, tif, webp); give -f");
+    return *named;
 }
 
 // What the options mean together, beyond what CLI11 checks one by one.
@@ -74,7 +101,7 @@ void Interpret(BatchOptions& o, const std::string& tintText, const std::string& 
         throw CLI::ValidationError("--tint", "'" + tintText + "' is no " + TintHelp());
     if (!sampleName.empty() && !(o.tint = SampleNamed(sampleName)))
         throw CLI::ValidationError("--sample", "'" + sampleName + "' is not " + SampleHelp());
-    o.format = format == "jpeg" ? OutputFormat::Jpeg : OutputFormat::Bmp;
+    o.format = OutputFormatOf(format, o.outputFile);
     if (o.inputs.empty() && !o.matchReference)
         throw CLI::ValidationError("no picture file or folder given");
 }
@@ -103,12 +130,13 @@ std::optional<Tint> SampleNamed(std::string_view name)
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
 {
-    CLI::App app("Tones pictures into a monotone of one tint, writing the very bitmap files that Tintara's "
-                 "window saves.\nWith no tint option, the tint Tintara last stored is used.",
+    CLI::App app("Tones pictures (bitmaps, JPEG, PNG, TIFF, WebP, HEIF/AVIF, JPEG XL) into a monotone of one tint; "
+                 "bitmap outputs hold the very bytes Tintara's window saves.\nWith no tint option, the tint Tintara "
+                 "last stored is used.",
                  "tintara-batch");
     app.set_version_flag("--version", "tintara-batch " TINTARA_VERSION);
     BatchOptions o;
-    std::string tintText, sampleName, format = "bmp";
+    std::string tintText, sampleName, format;
     AddOptions(app, o, tintText, sampleName, format);
     try {
         app.parse(argc, argv);

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of tintara-batch: what it asks for, read with CLI11. Nothing here touches a
 // file; a bad command line is reported before any work starts.
+#include "ImageFormat.h"
 #include "Tints.h"
 
 #include <optional>
@@ -8,16 +9,16 @@
 #include <string_view>
 #include <vector>
 
-enum class OutputFormat { Bmp, Jpeg };
-
 struct BatchOptions {
     std::optional<Tint> tint;                   // -t or -s
     std::optional<std::string> matchReference;  // --match
     std::string outputFile;                     // -o
     std::string outputFolder;                   // -d
     bool recursive = false;                     // -r
-    OutputFormat format = OutputFormat::Bmp;    // -f
-    int quality = 90;                           // --quality
+    ImageFormat format = ImageFormat::Bmp;      // -f, or the extension of -o
+    std::optional<int> quality;                 // --quality: JPEG's (90 without it), lossy WebP's
+    bool autoOrient = false;                    // --auto-orient
+    bool strip = false;                         // --strip
     int jobs = 0;                               // -j; 0 for the number of processors
     bool quiet = false;                         // -q
     bool verbose = false;                       // -v

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The screen depth --match reads its reference for: the window's on a 24-bit display.
+constexpr int kBatchScreenBitsPerPixel = 24;
+
 // Set by Ctrl-C (or a termination request): the workers stop at their next step and remove
 // what they were writing.
 std::atomic<bool> gStop = false;
@@ -78,7 +81,7 @@ int Run(const BatchOptions& options)
     }
     if (options.verbose)
         for (const std::string& file : planned.skipped)
-            Report("skipped (not a picture): " + QuotedName(file));
+            Report("skipped (no picture extension): " + QuotedName(file));
     if (options.matchReference) {
         try {
             tint = MatchTint(*options.matchReference, options.verbose);
@@ -91,7 +94,8 @@ int Run(const BatchOptions& options)
             return 0;  // the tint was all that was asked for
     }
     RunSettings settings;
-    settings.convert = {BuildTintTable(tint->Cb, tint->Cr), options.format, options.quality, options.strict};
+    settings.convert = {BuildTintTable(tint->Cb, tint->Cr), options.format, options.quality,
+                        options.autoOrient, options.strip, options.strict};
     settings.jobs = options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     settings.quiet = options.quiet;
     settings.verbose = options.verbose;

@@ -65,6 +65,12 @@ void MonotoneRow(const uint8_t* src, uint8_t* dst, int width, const TintTable& t
     fastest(src, dst, width, table);
 }
 
+void LuminanceRow(const uint8_t* src, uint8_t* dst, int width)
+{
+    for (int x = 0; x < width; ++x, src += 3)
+        dst[x] = static_cast<uint8_t>(Luminance(src[2], src[1], src[0]));
+}
+
 void MonotoneRows(const uint8_t* const* srcRows, uint8_t* const* dstRows, int height, int width,
                   const TintTable& table)
 {

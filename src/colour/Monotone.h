@@ -14,6 +14,10 @@ void MonotoneRow(const uint8_t* src, uint8_t* dst, int width, const TintTable& t
 void MonotoneRows(const uint8_t* const* srcRows, uint8_t* const* dstRows, int height, int width,
                   const TintTable& table);
 
+// The luminance of each pixel of a row (bytes blue, green, red): width bytes into dst. A
+// monotone picture is its luminances and its tint table: dst indexes the table.
+void LuminanceRow(const uint8_t* src, uint8_t* dst, int width);
+
 // The instruction-set variants of MonotoneRow; all write identical bytes. Avx512 needs
 // AVX-512 F, BW and VBMI; MonotoneRow picks it, else Avx2, else Scalar.
 enum class MonotoneKernel { Scalar, Avx2, Avx512 };

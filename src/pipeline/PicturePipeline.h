@@ -15,8 +15,6 @@
 // Reads a picture file of the kind its extension names (bmp, jpg, jpeg, ico, emf, wmf), held
 // as it is for a screen of the given depth. Raises the reader's errors (see TPicture).
 TPicture ReadPicture(const std::string& path, int screenBitsPerPixel);
-// The same for a file of a known kind, whatever its name.
-TPicture ReadPicture(const std::string& path, PictureKind kind, int screenBitsPerPixel);
 // The same for a file's bytes of a known kind.
 TPicture ReadPicture(std::span<const uint8_t> bytes, PictureKind kind, int screenBitsPerPixel);
 TPicture ReadPicture(std::vector<uint8_t>&& bytes, PictureKind kind, int screenBitsPerPixel);
@@ -34,8 +32,3 @@ TBitmap ToneBitmap(TBitmap bitmap, const TintTable& table);
 // a partial file (the writer's messages on failure).
 std::vector<uint8_t> BitmapFileBytes(const TBitmap& bitmap);
 void WriteBitmapFile(const TBitmap& bitmap, const OutputPath& path, FlushPolicy flush = FlushPolicy::Always);
-
-// The file WriteBitmapFile(ToneBitmap(bitmap, table), path) writes, byte for byte, each row
-// toned as it is written: the toned picture is never held whole.
-void WriteTonedBitmapFile(const TBitmap& bitmap, const TintTable& table, const OutputPath& path,
-                          FlushPolicy flush = FlushPolicy::Always);

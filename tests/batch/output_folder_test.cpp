@@ -49,7 +49,8 @@ std::vector<Case> Cases()
         {"-r -d: a mirrored sub-folder linked to no folder", link("gone", "out/sub"), {"-r", "-d", "out", "in"}, 1,
          "out/sub/c.bmp leads to no file",
          {{"out/a.bmp", "in/a.jpg"}, {"out/b.bmp", "in/b.jpg"}}, {"out/gone"}},
-        {"-tinted: a link beside the input", link("../outside/victim.txt", "in/a-tinted.bmp"), {"in"}, 1,
+        // The inputs are named: in their folder, the link's name would be an input picture too.
+        {"-tinted: a link beside the input", link("../outside/victim.txt", "in/a-tinted.bmp"), {"in/a.jpg", "in/b.jpg"}, 1,
          "in/a.jpg: in/a-tinted.bmp leads out of in through a symbolic link",
          {{"in/b-tinted.bmp", "in/b.jpg"}}},
         {"-d: two dangling links to one name",

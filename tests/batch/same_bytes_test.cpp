@@ -58,19 +58,19 @@ TEST_F(SameBytesTest, EverySourceUnderEveryTint)
         }
 }
 
-// Several pictures at once, and pictures found in a folder by their content, give the same
-// bytes as one picture named alone.
+// Several pictures at once, found in a folder, give the same bytes as one picture named alone.
 TEST_F(SameBytesTest, FolderRunsWriteTheSameBytes)
 {
     const Tint tint{5, 16};
     std::filesystem::create_directories(TempDir() / "in");
     for (const Source& source : Sources())
-        WriteFile(TempDir() / "in" / (source.name + ".data"), source.bytes);
+        WriteFile(TempDir() / "in" / source.name, source.bytes);
     const Outcome outcome = RunBatch(TempDir(), {"-q", "-j", "3", "-s", "sepia", "-d", "out", "in"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     for (const Source& source : Sources()) {
         SCOPED_TRACE(source.name);
-        EXPECT_TRUE(ReadFile(TempDir() / "out" / (source.name + ".bmp")) == WindowSaves(source, tint));
+        const std::string output = std::filesystem::path(source.name).stem().string() + ".bmp";
+        EXPECT_TRUE(ReadFile(TempDir() / "out" / output) == WindowSaves(source, tint));
     }
 }
 

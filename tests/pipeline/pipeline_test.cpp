@@ -59,45 +59,6 @@ TEST(Pipeline, TonesAPaletteBitmapAndWritesItsFile)
     EXPECT_EQ(Pixel(back, 1, 0), (Rgb{255, 250, 215}));
 }
 
-// Bytes that show any row or byte out of place.
-std::vector<uint8_t> Counting(size_t count)
-{
-    std::vector<uint8_t> bytes(count);
-    for (size_t i = 0; i < count; ++i)
-        bytes[i] = uint8_t(i * 13 + i / 241);
-    return bytes;
-}
-
-// Toning rows as they are written gives the file of the toned bitmap, byte for byte: every
-// depth and form of header, rows of either order over several of the pieces it writes, and an
-// empty picture.
-TEST(Pipeline, TonedRowsWrittenAsTheyComeGiveTheTonedBitmapsFile)
-{
-    const auto masks = [](uint32_t r, uint32_t g, uint32_t b) { return LE().u32(r).u32(g).u32(b).bytes; };
-    const struct {
-        const char* name;
-        std::vector<uint8_t> file;
-    } cases[] = {
-        {"24 bits, several pieces", InfoBmp(333, 700, 24, 0, {}, Counting(1000 * 700))},
-        {"24 bits top-down with a table", InfoBmp(333, -700, 24, 0, Table(3), Counting(1000 * 700), 3)},
-        {"core header, 8 bits", CoreBmp(13, 7, 8, Table(256, 3), Counting(16 * 7))},
-        {"1 bit", InfoBmp(13, 7, 1, 0, Table(2), Counting(4 * 7))},
-        {"4 bits top-down", InfoBmp(13, -7, 4, 0, Table(16), Counting(8 * 7))},
-        {"16 bits 5-6-5", InfoBmp(13, 7, 16, 3, {}, Counting(28 * 7), 0, masks(0xF800, 0x07E0, 0x001F))},
-        {"32 bits", InfoBmp(13, 7, 32, 0, {}, Counting(52 * 7))},
-        {"run-length 8 bits", InfoBmp(5, 3, 8, 1, Table(16), {2, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 1}, 16)},
-        {"empty", {}},
-    };
-    const TintTable table = BuildTintTable(-22, 16);
-    const std::string path = (std::filesystem::path(testing::TempDir()) / "toned.bmp").string();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const TBitmap bitmap = BitmapOf(ReadPicture(c.file, PictureKind::Bitmap, 24));
-        WriteTonedBitmapFile(bitmap, table, path);
-        EXPECT_TRUE(ReadFileBytes(path) == BitmapFileBytes(ToneBitmap(bitmap, table)));
-    }
-}
-
 // The shared rows of a JPEG's decoded bitmap are read, never written.
 TEST(Pipeline, TonesAJpegWithoutTouchingItsDecodedRows)
 {

@@ -243,11 +243,7 @@ Decoded HandedOver(const Bytes& data, const JpegPipelinePlan& plan)
 {
     Picture24 picture(plan.Layout.Width, plan.Layout.Height);
     std::vector<std::atomic<int>> arrivals(size_t(plan.Layout.Height));
-    std::vector<std::thread::id> threads(size_t(plan.Workers) + 1);
-    const JpegOutcome outcome = DecodeJpegPipelined(data, plan, [&](int thread, int from, int to, const uint8_t* const* rows) {
-        // Each index belongs to one thread.
-        EXPECT_TRUE(threads[size_t(thread)] == std::thread::id() || threads[size_t(thread)] == std::this_thread::get_id());
-        threads[size_t(thread)] = std::this_thread::get_id();
+    const JpegOutcome outcome = DecodeJpegPipelined(data, plan, [&](int from, int to, const uint8_t* const* rows) {
         for (int y = from; y < to; ++y) {
             ++arrivals[size_t(y)];
             std::copy_n(rows[y - from], picture.RowSize, picture.Rows[size_t(y)]);
@@ -458,7 +454,7 @@ TEST(JpegPipeline, StopsWhenTheReceiverSaysSo)
         std::thread::id held;
         bool stopped = false;
         std::set<std::thread::id> toldStop;
-        const JpegOutcome outcome = DecodeJpegPipelined(data, plan, [&](int, int, int, const uint8_t* const*) {
+        const JpegOutcome outcome = DecodeJpegPipelined(data, plan, [&](int, int, const uint8_t* const*) {
             std::unique_lock lock(mutex);
             EXPECT_EQ(toldStop.count(std::this_thread::get_id()), 0u);
             if (held == std::thread::id()) {
@@ -473,7 +469,7 @@ TEST(JpegPipeline, StopsWhenTheReceiverSaysSo)
         EXPECT_EQ(outcome.Error.Code, JpegStopped);
     }
     plan.Workers = 0;
-    EXPECT_EQ(DecodeJpegPipelined(data, plan, [](int, int, int, const uint8_t* const*) { return false; }).Error.Code,
+    EXPECT_EQ(DecodeJpegPipelined(data, plan, [](int, int, const uint8_t* const*) { return false; }).Error.Code,
               JpegStopped);
 }
 

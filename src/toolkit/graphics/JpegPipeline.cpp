@@ -33,12 +33,11 @@ struct RowRange {
 // One thread's means of reconstruction: its own samples and, where rows are handed over, its
 // own rows for them.
 struct Hands {
-    int Thread;  // 0 for the entropy decoder's
     JpegReconstruction Reconstruction;
     std::vector<uint8_t> Pixels;
     std::vector<uint8_t*> Rows;
 
-    Hands(int thread, const JpegPipelinePlan& plan, bool ownRows) : Thread(thread), Reconstruction(plan.Layout, plan.Kernel)
+    Hands(const JpegPipelinePlan& plan, bool ownRows) : Reconstruction(plan.Layout, plan.Kernel)
     {
         if (!ownRows)
             return;
@@ -66,7 +65,7 @@ public:
     {
         // Every thread's means are made here, where running out of memory can be reported.
         for (int thread = 0; thread <= plan.Workers; ++thread)
-            hands_.push_back(std::make_unique<Hands>(thread, plan, rowsDone != nullptr));
+            hands_.push_back(std::make_unique<Hands>(plan, rowsDone != nullptr));
         int16_t* next = reinterpret_cast<int16_t*>(memory_.Data());
         for (size_t c = 0; c < stores_.size(); ++c) {
             const JpegComponent& component = plan.Layout.Components[c];
@@ -193,7 +192,7 @@ private:
                 hands.Reconstruction.Reconstruct(k, *this, pictureRows_ + first);
             } else {
                 hands.Reconstruction.Reconstruct(k, *this, hands.Rows.data());
-                if (!(*rowsDone_)(hands.Thread, first, end, hands.Rows.data())) {
+                if (!(*rowsDone_)(first, end, hands.Rows.data())) {
                     Stop();
                     return;
                 }

@@ -30,9 +30,8 @@ bool PlanJpegPipeline(std::span<const uint8_t> data, int parts, JpegPipelinePlan
 
 // Rows [from, to) of the picture are finished, in rows[0 .. to - from), which stay valid only
 // during the call. Called from the reconstruction's threads, several at once, in no particular
-// order; `thread` (0 to the plan's Workers) tells them apart, for state of their own. Returning
-// false stops the decoding. Must not throw.
-using JpegRowsDone = std::function<bool(int thread, int from, int to, const uint8_t* const* rows)>;
+// order. Returning false stops the decoding. Must not throw.
+using JpegRowsDone = std::function<bool(int from, int to, const uint8_t* const* rows)>;
 
 // Decodes a planned file to Bgr24 rows: into rows[0 .. height), or, with rowsDone, handing rows
 // over as they come. Returns what it met, as DecodeJpeg does; the error is JpegStopped when

@@ -1,0 +1,16 @@
+#pragma once
+// The metadata a JPEG file carries in its marker segments before the first scan: JFIF density,
+// EXIF (APP1), XMP (APP1) and the colour profile (APP2, in numbered chunks).
+#include "PictureRows.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// What the segments hold; whatever is damaged or missing is left out. Reads no further than
+// the first scan.
+PictureMetadata ReadJpegMetadata(std::span<const uint8_t> file);
+
+// The signatures that open the EXIF and XMP segments, their zero bytes included.
+inline constexpr std::string_view kJpegExifSignature{"Exif\0\0", 6};
+inline constexpr std::string_view kJpegXmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};

@@ -1,0 +1,8 @@
+// Fuzz target: the PNG reader, its headers, metadata and pixels.
+#include "PictureFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzReader([&] { return OpenPng(FuzzInputFile(data, size)); });
+    return 0;
+}

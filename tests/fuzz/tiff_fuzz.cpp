@@ -1,0 +1,8 @@
+// Fuzz target: the TIFF reader, its headers, metadata and pixels.
+#include "PictureFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzReader([&] { return OpenTiff(FuzzInputFile(data, size)); });
+    return 0;
+}
