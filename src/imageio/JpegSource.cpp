@@ -3,9 +3,9 @@
 // that takes rows in any order, a sequential file is decoded in two stages, each reconstruction
 // thread handing over the rows it makes, and another file in bands, each band handing over its
 // own rows; otherwise (or when it is too small to split) the picture is decoded on a second
-// thread, so that the sink's work hides behind the decoding. Other JPEG files are decoded whole when opened and made
-// 24 bits a band at a time as they are handed over. Either way the decoding stops at the glue's
-// scan limit, and its first warning is the source's.
+// thread, so that the sink's work hides behind the decoding. Other JPEG files are decoded whole
+// when opened and made 24 bits a band at a time as they are handed over. Either way the
+// decoding stops at the glue's scan limit, and its first warning is the source's.
 #include "Formats.h"
 #include "SampleRows.h"
 #include "JpegDecoder.h"
@@ -187,6 +187,20 @@ JpegOutcome DecodeTakingPipelined(std::span<const uint8_t> jpeg, const JpegPipel
     });
 }
 
+// Decodes a colour JPEG in the way that suits the sink and the processors.
+JpegOutcome DecodeTaking(std::span<const uint8_t> jpeg, int width, int height, const RowTaker& take, ReadMode mode,
+                         TakerFailure& failure)
+{
+    const bool spread = mode.spareProcessors && mode.anyOrder;
+    JpegPipelinePlan pipeline;
+    if (spread && PlanJpegPipeline(jpeg, 0, pipeline))
+        return DecodeTakingPipelined(jpeg, pipeline, take, failure);
+    const std::vector<int> bandStarts = spread ? JpegBandStarts(jpeg, 0, kSinkWork) : std::vector<int>{0};
+    if (mode.spareProcessors && bandStarts.size() == 1)
+        return DecodeWithTakerThread(jpeg, width, height, take, failure);
+    return DecodeTakingInline(jpeg, bandStarts, width, height, take, failure);
+}
+
 class JpegSource : public RowSource {
 public:
     explicit JpegSource(std::vector<uint8_t> file)
@@ -218,18 +232,8 @@ public:
 private:
     void ReadStreamed(const RowTaker& take, ReadMode mode)
     {
-        const std::span<const uint8_t> bytes = jpeg_->Bytes();
-        const int width = shape_.width, height = shape_.height;
-        const bool spread = mode.spareProcessors && mode.anyOrder;
-        JpegPipelinePlan pipeline;
-        const bool pipelined = spread && PlanJpegPipeline(bytes, 0, pipeline);
-        const std::vector<int> bandStarts =
-            spread && !pipelined ? JpegBandStarts(bytes, 0, kSinkWork) : std::vector<int>{0};
         TakerFailure failure;
-        const JpegOutcome outcome = pipelined ? DecodeTakingPipelined(bytes, pipeline, take, failure)
-                                    : mode.spareProcessors && bandStarts.size() == 1
-                                        ? DecodeWithTakerThread(bytes, width, height, take, failure)
-                                        : DecodeTakingInline(bytes, bandStarts, width, height, take, failure);
+        const JpegOutcome outcome = DecodeTaking(jpeg_->Bytes(), shape_.width, shape_.height, take, mode, failure);
         failure.RaiseIfFailed();
         if (outcome.Error.Code != 0 && outcome.Error.Code != JpegStopped)
             RaiseJpegError(outcome.Error);
