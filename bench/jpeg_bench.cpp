@@ -1,11 +1,11 @@
 // Opening a 24-megapixel JPEG (6000 x 4000 4:2:0, about 7 MB) as the window does (the file
 // read into a picture and the first preview copy of its bitmap) against a bare single-threaded
 // libjpeg-turbo decode of the same bytes into blue-green-red rows of a buffer that is already
-// allocated and touched. The picture decodes in bands on every processor; the goal is a ratio
-// of at most 0.75. Each iteration times both, one after the other in alternating order, so
-// that they run under the same machine load; `ratio` is the median over the iterations of the
-// wall-time ratio, `cpu_ratio` compares the medians of the whole process's processor time (the
-// extra entropy decoding the bands pay). Four more figures:
+// allocated and touched. The picture, a sequential file, decodes in two stages on the
+// processors; the goal is a ratio of at most 0.7. Each iteration times both, one after the
+// other in alternating order, so that they run under the same machine load; `ratio` is the
+// median over the iterations of the wall-time ratio, `cpu_ratio` compares the medians of the
+// whole process's processor time. More figures:
 // - BM_BandBalance: the work of each of the photo's two bands against one whole decode, a
 //   figure that the machine's load hardly touches;
 // - BM_TwoDecodesAtOnce: how much two decodes running at once slow each other down, which
