@@ -1,7 +1,9 @@
 #include "BatchJobs.h"
 
+#include "Format.h"
 #include "Picture.h"
 #include "QuotedName.h"
+#include "Translation.h"
 
 #include <sys/stat.h>
 
@@ -14,10 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An input picture and the folder its output path is mirrored from (-d with -r).
+// An input picture, the folder its output path is mirrored from (-d with -r), and whether it
+// was found in a folder rather than named.
 struct Found {
     fs::path input;
     fs::path relativeFolder;
+    bool inFolder = false;
 };
 
 void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& found, BatchJobs& result)
@@ -42,9 +46,9 @@ void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& fo
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
         if (!FormatForExtension(FileExtension(file.string())))
-            result.skipped.push_back(file.string());
+            result.skipped.push_back({file.string(), SkippedFile::Reason::NoPictureExtension});
         else
-            found.push_back({file, file.parent_path().lexically_relative(folder).lexically_normal()});
+            found.push_back({file, file.parent_path().lexically_relative(folder).lexically_normal(), true});
     }
 }
 
@@ -85,24 +89,58 @@ std::optional<std::pair<dev_t, ino_t>> FileId(const std::string& path)
     return std::pair{info.st_dev, info.st_ino};
 }
 
+// Takes the command's own outputs out of the inputs: a file that another input's -tinted output
+// would be written to, and a file found in a folder under the -d folder.
+void SkipOwnOutputs(std::vector<Found>& found, const BatchOptions& options, BatchJobs& result)
+{
+    std::set<std::string> tinted;
+    if (options.outputFile.empty() && options.outputFolder.empty())
+        for (const Found& f : found)
+            tinted.insert(Identity(JobFor(f, options).output));
+    const std::string outputFolder = options.outputFolder.empty() ? "" : Identity(options.outputFolder) + "/";
+    std::erase_if(found, [&](const Found& f) {
+        const std::string input = Identity(f.input);
+        const bool own = tinted.count(input) || (f.inFolder && !outputFolder.empty() && input.starts_with(outputFolder));
+        if (own)
+            result.skipped.push_back({f.input.string(), SkippedFile::Reason::OwnOutput});
+        return own;
+    });
+}
+
+// With --no-clobber, the jobs whose output file exists (a dangling link too) are skipped.
+void KeepExistingOutputs(BatchJobs& result)
+{
+    std::erase_if(result.jobs, [&](const BatchJob& job) {
+        std::error_code error;
+        const bool exists = job.output != kStandardStream && fs::exists(fs::symlink_status(job.output, error));
+        if (exists)
+            result.skipped.push_back({job.input, SkippedFile::Reason::OutputExists});
+        return exists;
+    });
+}
+
 void RefuseConflicts(const std::vector<BatchJob>& jobs)
 {
     std::map<std::string, const BatchJob*> inputs, outputs;
     std::map<std::pair<dev_t, ino_t>, const BatchJob*> inputFiles;
     for (const BatchJob& job : jobs) {
+        if (job.input == kStandardStream)
+            continue;
         inputs[Identity(job.input)] = &job;
         if (const auto id = FileId(job.input))
             inputFiles[*id] = &job;
     }
     for (const BatchJob& job : jobs) {
+        if (job.output == kStandardStream)
+            continue;
         const std::string output = Identity(job.output);
         const auto id = FileId(job.output);
         if (inputs.count(output) || (id && inputFiles.count(*id)))
-            throw RefusedCommand("the output " + QuotedName(job.output) + " would replace an input picture");
+            throw RefusedCommand(Format(Tr("the output %s would replace an input picture"), {QuotedName(job.output)}));
         const auto [at, added] = outputs.emplace(output, &job);
         if (!added)
-            throw RefusedCommand(QuotedName(at->second->input) + " and " + QuotedName(job.input) +
-                                 " would both be written to " + QuotedName(job.output));
+            throw RefusedCommand(Format(Tr("%s and %s would both be written to %s"),
+                                        {QuotedName(at->second->input), QuotedName(job.input), QuotedName(job.output)}));
     }
 }
 
@@ -117,16 +155,22 @@ BatchJobs PlanJobs(const BatchOptions& options)
         if (fs::is_directory(input, error))
             FindInFolder(input, options.recursive, found, result);
         else
-            found.push_back({input, {}});  // read, or reported, as named
+            found.push_back({input, {}});  // read, or reported, as named; "-" is standard input
     }
     std::ranges::sort(result.unreadable, {}, &UnreadableEntry::path);
     // The same picture named twice (or through its folder) is converted once.
     std::set<std::string> seen;
     std::erase_if(found, [&seen](const Found& f) { return !seen.insert(Identity(f.input)).second; });
+    SkipOwnOutputs(found, options, result);
+    const bool readsStandardInput = std::ranges::count(options.inputs, kStandardStream) > 0;
+    if (readsStandardInput && options.outputFile.empty())
+        throw RefusedCommand(Tr("a picture from standard input (-) needs -o FILE, or -o - for standard output"));
     if (!options.outputFile.empty() && found.size() != 1)
-        throw RefusedCommand("-o takes exactly one input picture; " + std::to_string(found.size()) + " were found");
+        throw RefusedCommand(Format(Tr("-o takes exactly one input picture; %d were found"), {std::to_string(found.size())}));
     for (const Found& f : found)
         result.jobs.push_back(JobFor(f, options));
     RefuseConflicts(result.jobs);
+    if (options.noClobber)
+        KeepExistingOutputs(result);
     return result;
 }

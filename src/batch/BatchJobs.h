@@ -22,10 +22,20 @@ struct UnreadableEntry {
     std::string reason;
 };
 
+// A file that is not converted, and why.
+struct SkippedFile {
+    enum class Reason {
+        NoPictureExtension,  // in a folder, with an extension that names no format read here
+        OwnOutput,           // a name this command writes (a -tinted name, -o, or under -d)
+        OutputExists,        // its output exists and --no-clobber keeps it
+    };
+    std::string path;
+    Reason reason;
+};
+
 struct BatchJobs {
     std::vector<BatchJob> jobs;
-    // Files in folders whose extension names no picture format read here.
-    std::vector<std::string> skipped;
+    std::vector<SkippedFile> skipped;
     std::vector<UnreadableEntry> unreadable;
 };
 
@@ -36,7 +46,10 @@ class RefusedCommand : public std::runtime_error {
 
 // The jobs for the options' inputs and output naming (every file in a folder whose extension
 // names a picture format read here is an input, whatever it holds): -o FILE, -d FOLDER (with -r mirroring
-// the sub-folders), or NAME-tinted beside each input. Raises RefusedCommand when -o is given
-// for more than one picture, when an output would replace an input, or when two inputs would
-// write the same output (under one name, or through symbolic links, dangling ones too).
+// the sub-folders), or NAME-tinted beside each input. The command's own outputs are never
+// inputs, so that a second run on a folder does what the first did: a file that is the output
+// of another input, and every file under the -d folder, is skipped. With --no-clobber, an input
+// whose output exists is skipped. Raises RefusedCommand when -o is given for more than one
+// picture, when an output would replace an input, or when two inputs would write the same
+// output (under one name, or through symbolic links, dangling ones too).
 BatchJobs PlanJobs(const BatchOptions& options);

@@ -1,8 +1,10 @@
 #include "BatchRun.h"
 
 #include "Console.h"
-#include "Exception.h"
+#include "FailureText.h"
+#include "Format.h"
 #include "QuotedName.h"
+#include "Translation.h"
 
 #include <unistd.h>
 
@@ -22,15 +24,6 @@ std::string Describe(const BatchJob& job, const ConvertedPicture& picture, doubl
     return QuotedName(job.input) + " -> " + QuotedName(job.output) + text;
 }
 
-// A failure's line: the file and the message, with the library's cause of a JPEG error.
-std::string FailureLine(const BatchJob& job, const std::exception& failure)
-{
-    std::string line = QuotedName(job.input) + ": " + WithNameQuoted(failure.what(), {job.output, job.input});
-    if (const auto* jpeg = dynamic_cast<const EJPEG*>(&failure); jpeg && !jpeg->Cause().empty())
-        line += " (" + jpeg->Cause() + ")";
-    return line;
-}
-
 // What the run did, counted by the workers.
 struct RunCounts {
     std::atomic<int> written = 0;
@@ -45,15 +38,18 @@ std::string OrientationNote(const RunCounts& counts, const RunSettings& settings
     const int oriented = counts.oriented;
     if (oriented == 0 || settings.convert.autoOrient)
         return {};
-    return "tintara-batch: note: " + std::to_string(oriented) + (oriented == 1 ? " picture carries" : " pictures carry") +
-           " an EXIF orientation, kept as stored; --auto-orient turns them upright";
+    return "tintara-batch: " + Format(TrN("note: %d picture carries an EXIF orientation, kept as stored; --auto-orient turns it upright",
+                                          "note: %d pictures carry an EXIF orientation, kept as stored; --auto-orient turns them upright",
+                                          oriented),
+                                      {std::to_string(oriented)});
 }
 
 // The closing line of a run.
 std::string Summary(const RunCounts& counts, size_t skipped)
 {
-    return "tintara-batch: written " + std::to_string(counts.written) + ", skipped " + std::to_string(skipped) +
-           ", failed " + std::to_string(counts.failed) + ", warnings " + std::to_string(counts.warnings);
+    return "tintara-batch: " + Format(Tr("written %d, skipped %d, failed %d, warnings %d"),
+                                      {std::to_string(counts.written), std::to_string(skipped),
+                                       std::to_string(counts.failed), std::to_string(counts.warnings)});
 }
 
 // Takes the next job until none is left or the run stops.
@@ -93,15 +89,15 @@ private:
             console_.Done(double(picture.width) * picture.height / 1e6);
             if (!picture.warning.empty()) {
                 ++counts_.warnings;
-                console_.Line(QuotedName(job.input) + ": warning: " + picture.warning);
+                console_.Line(QuotedName(job.input) + ": " + Format(Tr("warning: %s"), {picture.warning}));
             }
             if (settings_.verbose)
                 console_.Line(Describe(job, picture, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
         } catch (const BatchStopped&) {
         } catch (const WarningRefused& e) {
-            Failed(QuotedName(job.input) + ": " + e.what() + " (not written: --strict)");
+            Failed(QuotedName(job.input) + ": " + Format(Tr("%s (not written: --strict)"), {e.what()}));
         } catch (const std::exception& e) {
-            Failed(FailureLine(job, e));
+            Failed(FailureText(e, job));
         }
     }
 

@@ -1,7 +1,10 @@
 #include "CommandLine.h"
 
+#include "CommandHelp.h"
+#include "Format.h"
 #include "Picture.h"
 #include "QuotedName.h"
+#include "Translation.h"
 
 #include <CLI/CLI.hpp>
 
@@ -11,6 +14,8 @@ namespace {
 
 // The window's samples in its own order, by the names a command line is typed with.
 constexpr std::array<const char*, kSampleTints.size()> kSampleEnglishNames = {"suntan", "bw", "sepia"};
+
+constexpr const char* kOutputFormats[] = {"bmp", "jpeg", "jpg", "png", "tiff", "webp"};
 
 std::optional<int> Integer(std::string_view text)
 {
@@ -22,61 +27,104 @@ std::optional<int> Integer(std::string_view text)
     return value;
 }
 
-std::string TintHelp()
+std::string TintRange()
 {
-    return "tint as CB,CR: Cb " + std::to_string(kCbMin) + ".." + std::to_string(kCbMax) + ", Cr " +
-           std::to_string(kCrMin) + ".." + std::to_string(kCrMax);
+    return Format(Tr("Cb %d..%d, Cr %d..%d"),
+                  {std::to_string(kCbMin), std::to_string(kCbMax), std::to_string(kCrMin), std::to_string(kCrMax)});
 }
 
-std::string SampleHelp()
+std::string SampleList()
 {
     std::string names;
     for (size_t i = 0; i < kSampleTints.size(); ++i)
         names += std::string(i ? ", " : "") + kSampleEnglishNames[i] + " (" + kSampleTints[i].name + ")";
-    return "one of the window's samples: " + names;
+    return names;
+}
+
+// " (did you mean NAME?)" for the name nearest to a mistyped one, or nothing.
+std::string Suggestion(std::string_view typed, const std::vector<std::string>& names)
+{
+    const std::optional<std::string> nearest = NearestName(typed, names);
+    return nearest ? Format(Tr("; did you mean %s?"), {*nearest}) : "";
 }
 
 // An option given an empty value ('') is a mistake, never the option left out.
-const CLI::Validator kNotEmpty([](const std::string& value) { return value.empty() ? "the value is empty" : ""; }, "");
+CLI::Validator NotEmpty()
+{
+    return CLI::Validator([](const std::string& value) { return value.empty() ? Tr("the value is empty") : ""; }, "");
+}
+
+// A whole number from `low` to `high`, with a message that says so in one line.
+CLI::Validator IntegerIn(int low, int high)
+{
+    return CLI::Validator(
+        [low, high](const std::string& value) -> std::string {
+            const std::optional<int> number = Integer(value);
+            if (number && *number >= low && *number <= high)
+                return {};
+            return Format(Tr("'%s' is not a whole number from %d to %d"), {value, std::to_string(low), std::to_string(high)});
+        },
+        "");
+}
+
+CLI::Validator OneOf(const std::vector<std::string>& names)
+{
+    return CLI::Validator(
+        [names](const std::string& value) -> std::string {
+            if (std::ranges::find(names, value) != names.end())
+                return {};
+            std::string list;
+            for (const std::string& name : names)
+                list += (list.empty() ? "" : ", ") + name;
+            return Format(Tr("'%s' is none of %s"), {value, list}) + Suggestion(value, names);
+        },
+        "");
+}
 
 void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::string& sampleName, std::string& format)
 {
-    auto* tint = app.add_option("-t,--tint", tintText, TintHelp())->type_name("CB,CR")->check(kNotEmpty);
-    auto* sample = app.add_option("-s,--sample", sampleName, SampleHelp())->type_name("NAME")->check(kNotEmpty);
-    auto* match = app.add_option("--match", o.matchReference,
-                                 "estimate the tint of a toned picture; print it as CB,CR and apply it to the files given")
-                      ->type_name("REF")
-                      ->check(kNotEmpty);
-    tint->excludes(sample, match);
-    sample->excludes(match);
-    auto* file = app.add_option("-o", o.outputFile, "write the one input's result to FILE")->type_name("FILE")->check(kNotEmpty);
-    auto* folder = app.add_option("-d", o.outputFolder, "write the results into FOLDER, named after each input")
-                       ->type_name("FOLDER")
-                       ->check(kNotEmpty);
-    file->excludes(folder);
-    app.add_flag("-r", o.recursive, "descend into folders (with -d, their sub-folders are mirrored)");
+    app.add_option("-t,--tint", tintText, Format(Tr("the tint as CB,CR: %s"), {TintRange()}))
+        ->type_name("CB,CR")
+        ->check(NotEmpty());
+    app.add_option("-s,--sample", sampleName, Format(Tr("one of the window's samples: %s"), {SampleList()}))
+        ->type_name(Tr("NAME"))
+        ->check(NotEmpty());
+    app.add_option("--match", o.matchReference,
+                   Tr("tell the tint of a monotone picture; print it as CB,CR and apply it to the files given"))
+        ->type_name(Tr("REF"))
+        ->check(NotEmpty());
+    app.add_option("-o", o.outputFile, Tr("write the one input's result to FILE (- for standard output)"))
+        ->type_name(Tr("FILE"))
+        ->check(NotEmpty());
+    app.add_option("-d", o.outputFolder, Tr("write the results into FOLDER, named after each input"))
+        ->type_name(Tr("FOLDER"))
+        ->check(NotEmpty());
+    app.add_flag("-r", o.recursive, Tr("descend into folders (with -d, their sub-folders are mirrored)"));
     app.add_option("-f", format,
-                   "output format: bmp (the window's bytes, the default), jpeg or jpg, png, tiff, webp; without it, "
-                   "the extension of -o")
-        ->type_name("FORMAT")
-        ->check(CLI::IsMember({"bmp", "jpeg", "jpg", "png", "tiff", "webp"}));
-    app.add_option("--quality", o.quality, "JPEG quality (default 90); WebP is lossy at this quality, lossless without it; 1..100")
+                   Tr("output format: bmp (the window's bytes, the default), jpeg or jpg, png, tiff, webp; "
+                      "without it, the extension of -o"))
+        ->type_name(Tr("FORMAT"))
+        ->check(OneOf({std::begin(kOutputFormats), std::end(kOutputFormats)}));
+    app.add_option("--quality", o.quality,
+                   Tr("JPEG quality, 1..100 (default 90); WebP is lossy at this quality, lossless without it"))
         ->type_name("Q")
-        ->check(CLI::Range(1, 100));
+        ->check(IntegerIn(1, 100));
     app.add_flag("--auto-orient", o.autoOrient,
-                 "turn pictures upright as their EXIF orientation says (by default their rows are kept as stored, as the "
-                 "window keeps them)");
-    app.add_flag("--strip", o.strip, "write no colour profile, EXIF, XMP or resolution into the outputs");
-    app.add_option("-j", o.jobs, "pictures converted at once (default: the number of processors)")
+                 Tr("turn pictures upright as their EXIF orientation says (by default their rows are kept as "
+                    "stored, as the window keeps them)"));
+    app.add_flag("--strip", o.strip, Tr("write no colour profile, EXIF, XMP or resolution into the outputs"));
+    app.add_option("-j", o.jobs, Tr("pictures converted at once (default: the number of processors)"))
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
-    auto* quiet = app.add_flag("-q", o.quiet, "quiet: no progress and no closing summary");
-    app.add_flag("-v", o.verbose, "one line a file: name, size and time; and the files in folders that were skipped")
-        ->excludes(quiet);
+        ->check(IntegerIn(1, kMaxJobs));
+    app.add_flag("-n,--no-clobber", o.noClobber, Tr("keep outputs that exist; their inputs are skipped"));
+    app.add_flag("--dry-run", o.dryRun, Tr("print each input and the output it would write; convert nothing"));
+    app.add_flag("-q", o.quiet, Tr("quiet: no progress and no closing summary"));
+    app.add_flag("-v", o.verbose,
+                 Tr("one line a file: name, size and time; where the tint came from; and the files skipped"));
     app.add_flag("--strict", o.strict,
-                 "a picture whose data is damaged or cut short fails and is not written (without it, it is "
-                 "written as the window shows it, with a warning)");
-    app.add_option("inputs", o.inputs, "picture files and folders")->type_name("FILE|FOLDER");
+                 Tr("a picture whose data is damaged or cut short fails and is not written (without it, it is "
+                    "written as the window shows it, with a warning)"));
+    app.add_option("inputs", o.inputs)->type_name(Tr("FILE|FOLDER"));
 }
 
 // The format -f names, or else the one the extension of -o names; bitmaps without either.
@@ -84,26 +132,76 @@ ImageFormat OutputFormatOf(const std::string& format, const std::string& outputF
 {
     if (!format.empty())
         return *FormatForExtension(format);
-    const std::string extension = FileExtension(outputFile);
+    const std::string extension = outputFile == kStandardStream ? "" : FileExtension(outputFile);
     if (extension.empty())
         return ImageFormat::Bmp;
     const std::optional<ImageFormat> named = FormatForExtension(extension);
     if (!named || !Writable(*named))
-        throw CLI::ValidationError("-o", "the extension of " + QuotedName(outputFile) +
-                                             " names no format written here (bmp, jpg, png, tif, webp); give -f");
+        throw CLI::ValidationError(
+            "-o", Format(Tr("the extension of %s names no format written here (bmp, jpg, png, tif, webp); give -f"),
+                         {QuotedName(outputFile)}));
     return *named;
 }
 
-// What the options mean together, beyond what CLI11 checks one by one.
-void Interpret(BatchOptions& o, const std::string& tintText, const std::string& sampleName, const std::string& format)
+// Refuses more than one of the given options.
+void OneAtMost(const CLI::App& app, std::initializer_list<const char*> names)
 {
+    std::vector<std::string> given;
+    for (const char* name : names)
+        if (app.count(name) > 0)
+            given.push_back(name);
+    if (given.size() > 1)
+        throw CLI::ValidationError(Format(Tr("%s and %s cannot be given together"), {given[0], given[1]}));
+}
+
+// What the options mean together, beyond what CLI11 checks one by one.
+void Interpret(const CLI::App& app, BatchOptions& o, const std::string& tintText, const std::string& sampleName,
+               const std::string& format)
+{
+    for (const std::string& extra : app.remaining())
+        throw CLI::ValidationError(Format(Tr("unknown option %s"), {extra}) + Suggestion(extra, OptionNames(app)));
+    OneAtMost(app, {"--tint", "--sample", "--match"});
+    OneAtMost(app, {"-o", "-d"});
+    OneAtMost(app, {"-q", "-v"});
     if (!tintText.empty() && !(o.tint = ParseTint(tintText)))
-        throw CLI::ValidationError("--tint", "'" + tintText + "' is no " + TintHelp());
+        throw CLI::ValidationError("--tint", Format(Tr("'%s' is no tint CB,CR with %s"), {tintText, TintRange()}));
     if (!sampleName.empty() && !(o.tint = SampleNamed(sampleName)))
-        throw CLI::ValidationError("--sample", "'" + sampleName + "' is not " + SampleHelp());
+        throw CLI::ValidationError("--sample", Format(Tr("'%s' is not one of the samples %s"), {sampleName, SampleList()}) +
+                                                   Suggestion(sampleName, SampleNames()));
+    if (!sampleName.empty())
+        o.sample = sampleName;
     o.format = OutputFormatOf(format, o.outputFile);
     if (o.inputs.empty() && !o.matchReference)
-        throw CLI::ValidationError("no picture file or folder given");
+        throw CLI::ValidationError(Tr("no picture file or folder given"));
+}
+
+std::string Help(const CLI::App& app)
+{
+    return GnuHelp(app, Tr("tintara-batch [OPTION]... FILE|FOLDER..."),
+                   Tr("Tones pictures (bitmaps, JPEG, PNG, TIFF, WebP, HEIF/AVIF, JPEG XL) into a monotone of one "
+                      "tint;\nbitmap outputs hold the very bytes Tintara's window saves. With no tint option, the "
+                      "tint\nTintara last stored is used. A FILE of - is standard input."),
+                   {"tintara-batch -s sepia photos/          " + std::string(Tr("# photos/NAME-tinted.bmp")),
+                    "tintara-batch -t 5,16 -r -f jpg -d toned/ photos/",
+                    "tintara-batch -n -s bw -d toned/ photos/  " + std::string(Tr("# again: only new pictures")),
+                    "cat a.jpg | tintara-batch -t 5,16 - -o - > a.bmp",
+                    "tintara-batch --match toned.bmp photos/  " + std::string(Tr("# the tint of toned.bmp"))});
+}
+
+std::string Version()
+{
+    return std::string("tintara-batch (Tintara) " TINTARA_VERSION "\n") + Tr("Licence: MIT (see the LICENSE file)") +
+           "\nCopyright (c) 2026 The Tintara developers\n";
+}
+
+// The parse error's line: CLI11's "name: message", or its text for a value missing.
+std::string ErrorText(const CLI::ParseError& e)
+{
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+        const std::string what = e.what();
+        return Format(Tr("%s needs a value"), {what.substr(0, what.find(':'))});
+    }
+    return e.what();
 }
 
 }  // namespace
@@ -128,25 +226,27 @@ std::optional<Tint> SampleNamed(std::string_view name)
     return std::nullopt;
 }
 
+std::vector<std::string> SampleNames() { return {kSampleEnglishNames.begin(), kSampleEnglishNames.end()}; }
+
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
 {
-    CLI::App app("Tones pictures (bitmaps, JPEG, PNG, TIFF, WebP, HEIF/AVIF, JPEG XL) into a monotone of one tint; "
-                 "bitmap outputs hold the very bytes Tintara's window saves.\nWith no tint option, the tint Tintara "
-                 "last stored is used.",
-                 "tintara-batch");
-    app.set_version_flag("--version", "tintara-batch " TINTARA_VERSION);
+    CLI::App app("", "tintara-batch");
+    app.set_help_flag("-h,--help", Tr("print this help and exit"));
+    app.set_version_flag("--version", Version(), Tr("print the version and licence and exit"));
+    app.allow_extras();
     BatchOptions o;
     std::string tintText, sampleName, format;
     AddOptions(app, o, tintText, sampleName, format);
     try {
         app.parse(argc, argv);
-        Interpret(o, tintText, sampleName, format);
+        Interpret(app, o, tintText, sampleName, format);
     } catch (const CLI::CallForHelp&) {
-        return {std::nullopt, 0, app.help()};
+        return {std::nullopt, 0, Help(app)};
     } catch (const CLI::CallForVersion&) {
-        return {std::nullopt, 0, app.version() + "\n"};
+        return {std::nullopt, 0, Version()};
     } catch (const CLI::ParseError& e) {
-        return {std::nullopt, 2, std::string("tintara-batch: ") + e.what() + "\nRun with --help for the options.\n"};
+        return {std::nullopt, 2,
+                "tintara-batch: " + ErrorText(e) + "\n" + Tr("Run with --help for the options.") + "\n"};
     }
     return {std::move(o), 0, {}};
 }

@@ -9,10 +9,14 @@
 #include <string_view>
 #include <vector>
 
+// "-" for an input is standard input, and for -o standard output.
+inline constexpr std::string_view kStandardStream = "-";
+
 struct BatchOptions {
     std::optional<Tint> tint;                   // -t or -s
+    std::optional<std::string> sample;          // -s, the sample's name as typed
     std::optional<std::string> matchReference;  // --match
-    std::string outputFile;                     // -o
+    std::string outputFile;                     // -o, kStandardStream for standard output
     std::string outputFolder;                   // -d
     bool recursive = false;                     // -r
     ImageFormat format = ImageFormat::Bmp;      // -f, or the extension of -o
@@ -20,10 +24,12 @@ struct BatchOptions {
     bool autoOrient = false;                    // --auto-orient
     bool strip = false;                         // --strip
     int jobs = 0;                               // -j; 0 for the number of processors
+    bool noClobber = false;                     // -n, --no-clobber
+    bool dryRun = false;                        // --dry-run
     bool quiet = false;                         // -q
     bool verbose = false;                       // -v
     bool strict = false;                        // --strict
-    std::vector<std::string> inputs;
+    std::vector<std::string> inputs;            // kStandardStream for standard input
 };
 
 // The parse's outcome: options to run with, or the text to print and the exit status to end
@@ -35,6 +41,10 @@ struct ParsedCommandLine {
     std::string text;
 };
 
+// The most pictures -j converts at once.
+inline constexpr int kMaxJobs = 1024;
+
+// Reads the command line; its messages and help are in the user's language (Translation.h).
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // "CB,CR" as typed, each an integer in the window's range (Cb -128..127, Cr -127..128); nothing
@@ -43,3 +53,6 @@ std::optional<Tint> ParseTint(std::string_view text);
 
 // A sample by its English name (suntan, bw, sepia) or the window's own text for it.
 std::optional<Tint> SampleNamed(std::string_view name);
+
+// The samples' English names, in the window's order.
+std::vector<std::string> SampleNames();

@@ -2,6 +2,7 @@
 
 #include "ColourProfile.h"
 #include "PictureFiles.h"
+#include "StandardStreams.h"
 #include "Upright.h"
 
 #include <filesystem>
@@ -30,12 +31,16 @@ void MakeNamedFolder(const BatchJob& job)
 ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& settings, Processors processors,
                              const std::atomic<bool>& stop)
 {
-    std::unique_ptr<RowSource> source = OpenPicture(job.input);
+    std::optional<StandardInputCopy> standardInput;
+    if (job.input == kStandardStream)
+        standardInput.emplace();
+    std::unique_ptr<RowSource> source = OpenPicture(standardInput ? standardInput->Path() : job.input);
     const bool oriented = source->Metadata().orientation != 1;
     if (settings.autoOrient)
         source = Upright(std::move(source));
-    MakeNamedFolder(job);
-    SinkSettings sink{OutputPath(job.output, job.outputFolder)};
+    if (job.output != kStandardStream)
+        MakeNamedFolder(job);
+    SinkSettings sink{OutputFor(job.output, job.outputFolder)};
     sink.shape = source->Shape();
     if (!settings.strip)
         sink.metadata = source->Metadata();

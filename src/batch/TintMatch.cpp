@@ -163,3 +163,14 @@ TintEstimate EstimateTint(const TBitmap& picture)
     }
     return estimate;
 }
+
+int64_t PixelsOfTint(const TBitmap& picture, Tint tint)
+{
+    const TintTable table = BuildTintTable(tint.Cb, tint.Cr);
+    std::vector<bool> inTable(size_t{1} << 24);
+    for (uint32_t colour : std::span(table).first(kUsedEntries))
+        inTable[colour] = true;
+    int64_t count = 0;
+    ForEachPixel(picture, [&](const uint8_t* p) { count += inTable[PackedAt(p)]; });
+    return count;
+}

@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "Tints.h"
 
+#include <cstdint>
 #include <vector>
 
 struct TintEstimate {
@@ -23,3 +24,7 @@ struct TintEstimate {
 // sense, over the pixels with no channel at 0 or 255 (Nearest). The bitmap must have 24 bits
 // per pixel.
 TintEstimate EstimateTint(const TBitmap& picture);
+
+// How many of the picture's pixels have a colour of the tint's monotone. The bitmap must have
+// 24 bits per pixel.
+int64_t PixelsOfTint(const TBitmap& picture, Tint tint);

@@ -2,15 +2,19 @@
 #include "BatchJobs.h"
 #include "BatchRun.h"
 #include "CommandLine.h"
+#include "FailureText.h"
+#include "Format.h"
 #include "PicturePipeline.h"
 #include "QuotedName.h"
+#include "Registry.h"
+#include "StandardStreams.h"
 #include "StoredTint.h"
 #include "TintMatch.h"
+#include "Translation.h"
 
 #include <signal.h>
 
 #include <atomic>
-#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -39,7 +43,10 @@ void InstallSignalHandlers()
 
 void Report(const std::string& text) { std::fprintf(stderr, "tintara-batch: %s\n", text.c_str()); }
 
-// The tint of --match's reference, printed as CB,CR; nothing when it cannot be told.
+std::string TintText(Tint tint) { return std::to_string(tint.Cb) + "," + std::to_string(tint.Cr); }
+
+// The tint of --match's reference, printed as CB,CR; nothing when the reference is no monotone
+// of one tint.
 std::optional<Tint> MatchTint(const std::string& reference, bool verbose)
 {
     TBitmap picture = BitmapOf(ReadPicture(reference, kBatchScreenBitsPerPixel));
@@ -47,46 +54,91 @@ std::optional<Tint> MatchTint(const std::string& reference, bool verbose)
     const TintEstimate estimate = EstimateTint(picture);
     switch (estimate.kind) {
     case TintEstimate::Kind::Ambiguous:
-        Report(QuotedName(reference) + ": the tint cannot be told: " + std::to_string(estimate.candidates.size()) +
-               " tints give every colour of it (too few of its pixels escape clamping)");
+        Report(Format(Tr("%s: the tint cannot be told: %d tints give every colour of it (too few of its pixels "
+                         "escape clamping)"),
+                      {QuotedName(reference), std::to_string(estimate.candidates.size())}));
         return std::nullopt;
     case TintEstimate::Kind::Unknown:
-        Report(QuotedName(reference) + ": the tint cannot be told: every pixel has a channel at 0 or 255");
+        Report(Format(Tr("%s: the tint cannot be told: every pixel has a channel at 0 or 255"), {QuotedName(reference)}));
         return std::nullopt;
     case TintEstimate::Kind::Nearest:
-        if (verbose)
-            Report(QuotedName(reference) + ": no tint gives this picture exactly; this is the nearest");
-        break;
+        Report(Format(Tr("%s is not a monotone of one tint: %d of its %d pixels fit the nearest, %s"),
+                      {QuotedName(reference), std::to_string(PixelsOfTint(picture, estimate.tint)),
+                       std::to_string(int64_t(picture.Width()) * picture.Height()), TintText(estimate.tint)}));
+        return std::nullopt;
     case TintEstimate::Kind::Exact:
         break;
     }
-    std::printf("%d,%d\n", estimate.tint.Cb, estimate.tint.Cr);
+    std::printf("%s\n", TintText(estimate.tint).c_str());
     std::fflush(stdout);
+    if (verbose)
+        Report(Format(Tr("tint %s from --match %s: %d of %d pixels fit it exactly"),
+                      {TintText(estimate.tint), QuotedName(reference), std::to_string(PixelsOfTint(picture, estimate.tint)),
+                       std::to_string(int64_t(picture.Width()) * picture.Height())}));
     return estimate.tint;
+}
+
+// The tint given on the command line, or else the one the window stored, said with -v.
+std::optional<Tint> GivenTint(const BatchOptions& options)
+{
+    if (options.tint) {
+        if (options.verbose && options.sample)
+            Report(Format(Tr("tint %s from the sample %s"), {TintText(*options.tint), *options.sample}));
+        else if (options.verbose)
+            Report(Format(Tr("tint %s from the command line"), {TintText(*options.tint)}));
+        return options.tint;
+    }
+    const std::optional<Tint> stored = ReadStoredTint();
+    if (stored && options.verbose)
+        Report(Format(Tr("tint %s from the stored settings in %s"), {TintText(*stored), QuotedName(TRegistry::FileName())}));
+    return stored;
+}
+
+std::string SkipReason(SkippedFile::Reason reason)
+{
+    switch (reason) {
+    case SkippedFile::Reason::NoPictureExtension: return Tr("skipped (no picture extension): %s");
+    case SkippedFile::Reason::OwnOutput: return Tr("skipped (an output of this command): %s");
+    case SkippedFile::Reason::OutputExists: return Tr("skipped (its output exists): %s");
+    }
+    return {};
+}
+
+// --dry-run: each input and the output it would write, on standard output.
+void PrintPlan(const BatchJobs& planned)
+{
+    for (const BatchJob& job : planned.jobs)
+        std::printf("%s -> %s\n", QuotedName(job.input).c_str(), QuotedName(job.output).c_str());
+    std::fflush(stdout);
 }
 
 int Run(const BatchOptions& options)
 {
-    std::optional<Tint> tint = options.tint;
-    if (!tint && !options.matchReference && !(tint = ReadStoredTint())) {
-        Report("no tint: Tintara has stored none; give -t CB,CR, -s NAME or --match REF");
+    std::optional<Tint> tint;
+    if (!options.matchReference && !(tint = GivenTint(options))) {
+        Report(Tr("no tint: Tintara has stored none; give -t CB,CR, -s NAME or --match REF"));
         return 2;
     }
     BatchJobs planned;
     try {
+        RefuseTerminalOutput(options);
         planned = PlanJobs(options);
     } catch (const RefusedCommand& e) {
-        Report(std::string(e.what()) + "; nothing was written");
+        Report(e.what() + std::string(Tr("; nothing was written")));
         return 2;
     }
     if (options.verbose)
-        for (const std::string& file : planned.skipped)
-            Report("skipped (no picture extension): " + QuotedName(file));
+        for (const SkippedFile& file : planned.skipped)
+            Report(Format(SkipReason(file.reason), {QuotedName(file.path)}));
+    if (options.dryRun) {
+        PrintPlan(planned);
+        return 0;
+    }
     if (options.matchReference) {
         try {
             tint = MatchTint(*options.matchReference, options.verbose);
         } catch (const std::exception& e) {
-            Report(QuotedName(*options.matchReference) + ": " + WithNameQuoted(e.what(), {*options.matchReference}));
+            Report(ReadFailureText(e, *options.matchReference));
         }
         if (!tint)
             return 1;
@@ -106,8 +158,7 @@ int Run(const BatchOptions& options)
 
 int main(int argc, char** argv)
 {
-    // File names are quoted by the characters the user's locale prints, as GNU tools quote them.
-    std::setlocale(LC_CTYPE, "");
+    StartTranslations();
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
     if (!parsed.options) {
         std::fputs(parsed.text.c_str(), parsed.exitStatus == 0 ? stdout : stderr);

@@ -69,10 +69,10 @@ std::vector<Case> Cases()
          "both be written"},
         {"a broken file among good ones", {"-t", "0,0", "good.bmp", "broken.bmp", "photo.jpg"}, 1,
          {{"good-tinted.bmp", "good.bmp", kGrey}, {"photo-tinted.bmp", "photo.jpg", kGrey}, {"broken-tinted.bmp", "", {}}},
-         "broken.bmp: ｽﾄﾘｰﾑからの読み込みｴﾗｰ"},
+         "broken.bmp: error reading broken.bmp: the file ends within its headers\n"},
         {"a file that cannot be read", {"-t", "0,0", "missing.bmp", "good.bmp"}, 1, {{"good-tinted.bmp", "good.bmp", kGrey}},
-         "missing.bmp: ﾌｧｲﾙ missing.bmp は開けません"},
-        {"an extension the window does not read", {"-t", "0,0", "notes.txt"}, 1, {}, "拡張子 .txt の画像形式は処理できません"},
+         "missing.bmp: cannot open missing.bmp: No such file or directory\n"},
+        {"an extension the window does not read", {"-t", "0,0", "notes.txt"}, 1, {}, "no picture format read here has the extension .txt"},
         {"a folder with -r, mirrored under -d", {"-t", "0,0", "-r", "-d", "out", "tree"}, 0,
          {{"out/a.bmp", "tree/a.bmp", kGrey}, {"out/pic.bmp", "", {}},
           {"out/sub/deep.bmp", "tree/sub/deep.bmp", kGrey}, {"out/notes.bmp", "", {}}}},
@@ -128,15 +128,15 @@ std::vector<Case> Cases()
         // Names that could break or forge a line are quoted, in every line that names them.
         {"names with control characters", {"-v", "-t", "0,0", "new\nline.bmp", "gone\r.bmp"}, 1,
          {{"new\nline-tinted.bmp", "new\nline.bmp", kGrey}},
-         "'gone'$'\\r''.bmp': ﾌｧｲﾙ 'gone'$'\\r''.bmp' は開けません\n"},
+         "'gone'$'\\r''.bmp': cannot open 'gone'$'\\r''.bmp': No such file or directory\n"},
         {"a warning of a name with a tab", {"-t", "0,0", "tab\tcut.jpg"}, 0, {{"tab\tcut-tinted.bmp", "tab\tcut.jpg", kGrey}},
          "'tab'$'\\t''cut.jpg': warning: Premature end of JPEG file\n"},
         // A file that sends one scan again and again stops at the scan limit.
         {"too many scans", {"-t", "0,0", "scans.jpg", "good.bmp"}, 1,
          {{"scans-tinted.bmp", "", {}}, {"good-tinted.bmp", "good.bmp", kGrey}},
-         "scans.jpg: JPEG error #1000 (JPEG image has more than 500 scans)\n"},
+         "scans.jpg: JPEG: JPEG image has more than 500 scans\n"},
         {"too many scans, to JPEG", {"-t", "0,0", "-f", "jpeg", "scans.jpg"}, 1, {{"scans-tinted.jpg", "", {}}},
-         "scans.jpg: JPEG error #1000 (JPEG image has more than 500 scans)\n"},
+         "scans.jpg: JPEG: JPEG image has more than 500 scans\n"},
     };
 }
 

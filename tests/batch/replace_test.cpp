@@ -180,12 +180,15 @@ TEST_F(ReplaceTest, AFailedWriteLeavesTheOldFileUnderEveryNameAndNoTemporary)
         const char* name;
         const char* input;  // for the command
         rlim_t limit;
-        const char* message;
+        const char* windowMessage;
+        const char* commandMessage;  // in the C locale, with the cause
     } failures[] = {
-        {"the decoder refuses the picture at once", "in/cmyk.jpg", kNoLimit, "JPEG error #"},
-        {"writing fails at once", "in/photo.jpg", kAtOnce, "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"},
-        {"writing fails half way", "in/bitmap.bmp", kHalfWay, "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"},
-        {"writing fails at the last row", "in/bitmap.bmp", kAtTheLastRow, "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"},
+        {"the decoder refuses the picture at once", "in/cmyk.jpg", kNoLimit, "JPEG error #",
+         "JPEG: Unsupported color conversion request"},
+        {"writing fails at once", "in/photo.jpg", kAtOnce, "ｽﾄﾘｰﾑへの書き込みｴﾗｰ", "error writing out/picture.bmp: File too large"},
+        {"writing fails half way", "in/bitmap.bmp", kHalfWay, "ｽﾄﾘｰﾑへの書き込みｴﾗｰ", "error writing out/picture.bmp: File too large"},
+        {"writing fails at the last row", "in/bitmap.bmp", kAtTheLastRow, "ｽﾄﾘｰﾑへの書き込みｴﾗｰ",
+         "error writing out/picture.bmp: File too large"},
     };
     const struct Writer {
         const char* name;
@@ -221,7 +224,8 @@ TEST_F(ReplaceTest, AFailedWriteLeavesTheOldFileUnderEveryNameAndNoTemporary)
                 const std::map<std::string, std::string> before = Snapshot();
                 const Outcome outcome = writer.write(failure);
                 EXPECT_EQ(outcome.status, 1);
-                EXPECT_NE(outcome.err.find(failure.message), std::string::npos) << outcome.err;
+                const char* message = writer.reads ? failure.commandMessage : failure.windowMessage;
+                EXPECT_NE(outcome.err.find(message), std::string::npos) << outcome.err;
                 EXPECT_EQ(Snapshot(), before);
                 fs::permissions(Out(), fs::perms::all);
                 fs::remove_all(Out());

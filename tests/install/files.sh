@@ -12,6 +12,10 @@ installed_files() {
     echo share/doc/tintara/LICENSE
     if [ "$1" = 1 ]; then
       echo bin/tintara-batch
+      echo share/bash-completion/completions/tintara-batch
+      echo share/zsh/site-functions/_tintara-batch
+      echo share/fish/vendor_completions.d/tintara-batch.fish
+      for po in po/*.po; do echo "share/locale/$(basename "$po" .po)/LC_MESSAGES/tintara-batch.mo"; done
       [ -e docs/tintara-batch.1 ] && echo share/man/man1/tintara-batch.1.gz
     fi
   } | LC_ALL=C sort

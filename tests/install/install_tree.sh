@@ -18,6 +18,12 @@ installed=$E2E_TMP/root$prefix
 same_files "the installation" "$(installed_files "$has_batch")" \
   "$(cd "$installed" && find . -type f -o -type l | sed 's#^\./##' | LC_ALL=C sort)"
 
+# The installed command finds its Japanese texts beside its bin folder.
+if [ "$has_batch" = 1 ]; then
+  LC_ALL=ja_JP.UTF-8 "$installed/bin/tintara-batch" --help | grep -q '^使い方: tintara-batch' ||
+    e2e_fail "the installed tintara-batch does not speak Japanese in a Japanese locale"
+fi
+
 desktop=$installed/share/applications/$id.desktop
 metainfo=$installed/share/metainfo/$id.metainfo.xml
 desktop-file-validate "$desktop" || e2e_fail "desktop-file-validate refused the desktop entry"

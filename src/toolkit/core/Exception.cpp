@@ -5,5 +5,5 @@
 
 void RaiseNotEnoughMemory()
 {
-    throw EOSError(Format(Msg::OSError, {"8", Msg::NotEnoughMemoryText}));
+    throw ENotEnoughMemory(Format(Msg::OSError, {"8", Msg::NotEnoughMemoryText}));
 }

@@ -47,7 +47,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // existing one is not writable, EOutsideFolder for a made name that leads out of its folder, and
 // EWriteError ("ｽﾄﾘｰﾑへの書き込みｴﾗｰ") when the content cannot be written; the old file then stays
 // as it was under every name (unless the disk fails during the copy itself), and no temporary
-// file is left.
+// file is left. OutputPath::StandardOutput() takes the bytes as they come, with EWriteError
+// when they cannot be written (a reader that went away: EPIPE).
 void WriteFileAtomically(const OutputPath& path, std::span<const uint8_t> bytes,
                          FlushPolicy flush = FlushPolicy::Always);
 

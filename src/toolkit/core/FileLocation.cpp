@@ -53,7 +53,7 @@ FileLocation Followed(const std::string& path, const EFCreateError& cannotCreate
     for (int hop = 0;; ++hop) {
         FileLocation location{OpenFolder(FolderOf(target)), NameOf(target)};
         if (!location.folder.Opened())
-            throw cannotCreate;
+            throw Because(cannotCreate, errno);
         const std::optional<std::string> text = LinkText(location.folder.Get(), location.name);
         if (!text || hop == MaxLinks)
             return location;
@@ -68,7 +68,7 @@ public:
         : path_(path), cannotCreate_(cannotCreate), base_(OpenFolder(path.folder))
     {
         if (!base_.Opened())
-            throw cannotCreate_;
+            throw Because(cannotCreate_, errno);
     }
 
     FileLocation Locate() const
@@ -76,7 +76,7 @@ public:
         const fs::path folder = fs::path(path_.folder).lexically_normal();
         const fs::path relative = fs::path(path_.path).lexically_normal().lexically_relative(folder);
         if (relative.empty() || *relative.begin() == ".." || !relative.has_filename())
-            throw cannotCreate_;
+            throw Because(cannotCreate_, EINVAL);
         FileLocation location{MadeFolder(relative.parent_path()), relative.filename()};
         // A link is followed while it stays inside: its text is read from where it lies.
         std::string name = relative.string();
@@ -107,7 +107,7 @@ private:
         fs::path done;
         for (const fs::path& part : relative) {
             if (mkdirat(folder.Get(), part.c_str(), 0777) != 0 && errno != EEXIST)
-                throw cannotCreate_;
+                throw Because(cannotCreate_, errno);
             done /= part;
             folder = Open(done);
         }
@@ -131,7 +131,7 @@ private:
         if (fd < 0 && (errno == ENOENT || errno == ELOOP))
             throw Outside(Leads::Nowhere);  // a dangling link on the way, or a loop of them
         if (fd < 0)
-            throw cannotCreate_;
+            throw Because(cannotCreate_, errno);
         return FileDescriptor(int(fd));
     }
 
@@ -154,6 +154,6 @@ FileLocation Locate(const OutputPath& path)
 {
     const EFCreateError cannotCreate(Format(Msg::FCreateError, {path.path}));
     if (path.path.empty() || path.path.back() == '/' || path.path.find('\0') != std::string::npos)
-        throw cannotCreate;
+        throw Because(cannotCreate, !path.path.empty() && path.path.back() == '/' ? EISDIR : EINVAL);
     return path.folder.empty() ? Followed(path.path, cannotCreate) : Beneath(path, cannotCreate).Locate();
 }

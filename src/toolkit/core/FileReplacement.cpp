@@ -129,7 +129,7 @@ void Lock(int fd)
 {
     while (flock(fd, LOCK_EX) != 0)
         if (errno != EINTR)
-            throw EWriteError(Msg::WriteError);
+            throw EWriteError(Msg::WriteError, errno);
 }
 
 }  // namespace
@@ -143,9 +143,13 @@ FileReplacement::FileReplacement(const OutputPath& path, FlushPolicy flush)
     // for everyone here, the superuser included, and is left untouched.
     exists_ = fstatat(folder, name, &old_, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists_ && errno != ENOENT)
-        throw cannotCreate_;
-    if (exists_ && (!S_ISREG(old_.st_mode) || !Writable(folder, name) || (old_.st_mode & 0222) == 0))
-        throw cannotCreate_;
+        throw Because(cannotCreate_, errno);
+    if (exists_ && !S_ISREG(old_.st_mode))
+        throw Because(cannotCreate_, S_ISDIR(old_.st_mode) ? EISDIR : EINVAL);
+    if (exists_ && !Writable(folder, name))
+        throw Because(cannotCreate_, errno);
+    if (exists_ && (old_.st_mode & 0222) == 0)
+        throw Because(cannotCreate_, EACCES);
     inPlace_ = exists_ && !RenameIsHarmless(old_, folder);
     flushed_ = flush == FlushPolicy::Always || exists_;
     MakeTemporary();
@@ -178,7 +182,7 @@ void FileReplacement::MakeTemporary()
         });
     }
     if (!temporary_.Opened())
-        throw cannotCreate_;
+        throw Because(cannotCreate_, errno);
 }
 
 void FileReplacement::Commit()
@@ -196,7 +200,7 @@ void FileReplacement::Rename()
 {
     const int folder = location_.folder.Get(), fd = temporary_.Get();
     if (flushed_ && fsync(fd) != 0)
-        throw EWriteError(Msg::WriteError);
+        throw EWriteError(Msg::WriteError, errno);
     if (exists_) {
         fchmod(fd, old_.st_mode & 07777);
         (void)!fchown(fd, uid_t(-1), old_.st_gid);  // the group, where the user may
@@ -208,18 +212,18 @@ void FileReplacement::Rename()
         };
         if (!exists_ && link(location_.name)) {
             if (!temporary_.Close())
-                throw EWriteError(Msg::WriteError);
+                throw EWriteError(Msg::WriteError, errno);
             if (flushed_)
                 SyncFolder(folder);
             return;
         }
         if ((temporaryName_ = WithFreeName(link)).empty())
-            throw cannotCreate_;
+            throw Because(cannotCreate_, errno);
     }
     if (!temporary_.Close())
-        throw EWriteError(Msg::WriteError);
+        throw EWriteError(Msg::WriteError, errno);
     if (renameat(folder, temporaryName_.c_str(), folder, location_.name.c_str()) != 0)
-        throw cannotCreate_;
+        throw Because(cannotCreate_, errno);
     temporaryName_.clear();
     if (flushed_)
         SyncFolder(folder);
@@ -234,13 +238,13 @@ void FileReplacement::CopyInPlace()
         openat(location_.folder.Get(), location_.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     struct stat opened, content;
     if (!target.Opened() || fstat(target.Get(), &opened) != 0 || opened.st_dev != old_.st_dev || opened.st_ino != old_.st_ino)
-        throw cannotCreate_;
+        throw Because(cannotCreate_, errno);
     Lock(target.Get());
     if (fstat(target.Get(), &opened) != 0 || fstat(temporary_.Get(), &content) != 0)
-        throw EWriteError(Msg::WriteError);
+        throw EWriteError(Msg::WriteError, errno);
     const uint64_t size = uint64_t(content.st_size);
     if (!Reserve(target.Get(), uint64_t(opened.st_size), size) || !CopyAll(temporary_.Get(), target.Get(), size) ||
         fsync(target.Get()) != 0 || ftruncate(target.Get(), off_t(size)) != 0 || fsync(target.Get()) != 0 ||
         !target.Close())
-        throw EWriteError(Msg::WriteError);
+        throw EWriteError(Msg::WriteError, errno);
 }

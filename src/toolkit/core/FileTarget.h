@@ -16,9 +16,18 @@ struct OutputPath {
     OutputPath(std::string named) : path(std::move(named)) {}  // NOLINT: any name the user gave
     OutputPath(const char* named) : path(named) {}             // NOLINT
     OutputPath(std::string made, std::string beneath) : path(std::move(made)), folder(std::move(beneath)) {}
+    // The process's standard output, which takes the bytes as they come: nothing is put in
+    // place, and a failure part way leaves what was written before it.
+    static OutputPath StandardOutput()
+    {
+        OutputPath output("-");
+        output.standardOutput = true;
+        return output;
+    }
 
     std::string path;    // the whole name, as messages show it
     std::string folder;  // empty for a name the user gave
+    bool standardOutput = false;
 };
 
 // A made name that a symbolic link leads out of its folder or to no file.

@@ -13,7 +13,11 @@ namespace {
 using Bytes = std::span<const uint8_t>;
 
 [[noreturn]] void ThrowShort() { throw EReadError(Msg::ReadError); }
-[[noreturn]] void ThrowInvalid() { throw EInvalidGraphic(Msg::InvalidBitmap); }
+// A cause of an invalid bitmap, as the text it is: scripts/update-translations collects the
+// texts given to Cause and ThrowInvalid for the command to translate.
+constexpr const char* Cause(const char* text) { return text; }
+
+[[noreturn]] void ThrowInvalid(const char* cause) { throw EInvalidGraphic(Msg::InvalidBitmap, cause); }
 
 // Raises EReadError unless bytes [at, at + count) lie inside the file.
 void Need(Bytes bytes, uint64_t at, uint64_t count)
@@ -28,7 +32,7 @@ void ParseCoreHeader(Bytes b, BmpInfo& info)
     info.width = ReadU16(b, h + 4);
     info.height = ReadU16(b, h + 6);
     if (ReadU16(b, h + 8) != 1)
-        ThrowInvalid();
+        ThrowInvalid("the header gives a plane count other than 1");
     info.bitsPerPixel = ReadU16(b, h + 10);
 }
 
@@ -38,7 +42,7 @@ void ParseInfoHeader(Bytes b, BmpInfo& info)
     info.width = ReadI32(b, h + 4);
     info.height = ReadI32(b, h + 8);
     if (ReadU16(b, h + 12) != 1)
-        ThrowInvalid();
+        ThrowInvalid("the header gives a plane count other than 1");
     info.bitsPerPixel = ReadU16(b, h + 14);
     info.compression = ReadU32(b, h + 16);
     info.xPelsPerMeter = ReadI32(b, h + 24);
@@ -187,7 +191,7 @@ std::string DecodeRle(const BmpBytesAt& read, Extent extent, TBitmap& held, int 
     int x = 0, y = 0;  // y counts rows from the bottom
     auto rowFor = [&](int count) {
         if (y >= height || count > width - x)
-            ThrowInvalid();
+            ThrowInvalid("the run-length data runs past the picture's edge");
         return rows.Row(y);
     };
     size_t pos = 0;
@@ -212,7 +216,7 @@ std::string DecodeRle(const BmpBytesAt& read, Extent extent, TBitmap& held, int 
             y += data[pos + 1];
             pos += 2;
             if (x > width || y > height)
-                ThrowInvalid();
+                ThrowInvalid("the run-length data moves past the picture's edge");
         } else {  // `value` literal pixels, padded to a whole number of 16-bit words
             const size_t length = bits == 8 ? value : (value + 1) / 2;
             if (data.size() - pos < length)
@@ -293,19 +297,33 @@ uint64_t HeadersBound(Bytes head)
     return BmpFileHeaderSize + uint64_t{headerSize} + BmpMaskBytes + entries * 4;
 }
 
+// What makes the headers describe no bitmap made here; nothing when they describe one.
+const char* InvalidityOf(const BmpInfo& info)
+{
+    if (!IsBmpDepth(info.bitsPerPixel))
+        return Cause("the header gives a number of bits per pixel that no bitmap has");
+    if (!CompressionFits(info))
+        return Cause("the header gives a compression that does not fit its bits per pixel");
+    if (info.width <= 0 || info.height == 0)
+        return Cause("the header gives no width or no height");
+    if (info.height < 0 && IsRle(info))
+        return Cause("the header gives run-length data stored top-down");  // it is always bottom-up
+    return nullptr;
+}
+
 }  // namespace
 
 BmpInfo ParseBmpInfo(Bytes bytes)
 {
     Need(bytes, 0, BmpFileHeaderSize);
     if (bytes[0] != 'B' || bytes[1] != 'M')
-        ThrowInvalid();
+        ThrowInvalid("the file does not begin with BM");
     BmpInfo info;
     info.pixelOffset = ReadU32(bytes, 10);
     Need(bytes, BmpFileHeaderSize, 4);
     info.headerSize = ReadU32(bytes, BmpFileHeaderSize);
     if (info.headerSize != BmpCoreHeaderSize && info.headerSize < BmpInfoHeaderSize)
-        ThrowInvalid();
+        ThrowInvalid("the header's size is none a bitmap has");
     Need(bytes, BmpFileHeaderSize, info.headerSize);
     if (info.core())
         ParseCoreHeader(bytes, info);
@@ -342,10 +360,8 @@ int HeldBitsPerPixel(const BmpInfo& info, int screenBitsPerPixel)
 
 BmpVerdict CheckBmpInfo(const BmpInfo& info, int heldBitsPerPixel)
 {
-    if (!IsBmpDepth(info.bitsPerPixel) || !CompressionFits(info) || info.width <= 0 || info.height == 0)
+    if (InvalidityOf(info))
         return BmpVerdict::Invalid;
-    if (info.height < 0 && IsRle(info))
-        return BmpVerdict::Invalid;  // run-length data is always stored bottom-up
     if (!TBitmap::FitsInMemory(info.width, info.height < 0 ? -info.height : info.height, heldBitsPerPixel))
         return BmpVerdict::TooLarge;
     return BmpVerdict::Valid;
@@ -369,7 +385,7 @@ TBitmap ReadBmp(Bytes head, uint64_t size, const BmpBytesAt& read, int screenBit
     const BmpInfo info = ParseBmpInfo(head);
     const int heldBits = HeldBitsPerPixel(info, screenBitsPerPixel);
     switch (CheckBmpInfo(info, heldBits)) {
-    case BmpVerdict::Invalid: ThrowInvalid();
+    case BmpVerdict::Invalid: ThrowInvalid(InvalidityOf(info));
     case BmpVerdict::TooLarge: RaiseNotEnoughMemory();
     case BmpVerdict::Valid: break;
     }

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The options tintara-batch's --help lists are the ones its manual page describes and its bash,
+# zsh and fish completions offer: each list, one option name a line, compared with --help's.
+#   options_in_step.sh /path/to/tintara-batch SOURCE_DIR
+set -uo pipefail
+batch=$1 source=$2
+failures=0
+
+# --help: the names column of the option lines.
+help=$(LC_ALL=C "$batch" --help | grep -E '^  +-' | cut -c1-24 | grep -oE -- '(^| )--?[a-z][a-z-]*' | tr -d ' ' | sort -u)
+[ "$(echo "$help" | wc -l)" -gt 15 ] || { echo "FAIL: --help lists only: $help"; exit 1; }
+
+# The manual page: the tags of its paragraphs (the line after .TP), in roff's escapes.
+manual=$(awk '/^\.TP/ { getline; print }' "$source/docs/tintara-batch.1" | sed 's/\\-/-/g; s/\\f[BIR]//g' |
+  grep -oE -- '(^| )--?[a-z][a-z-]*' | tr -d ' ' | sort -u)
+# bash: the words offered for an option being typed.
+bash_words=$(grep -A1 "compgen -W '-" "$source/packaging/completions/tintara-batch.bash" | tr -s " '\n" '\n' |
+  grep -E -- '^--?[a-z]' | sort -u)
+# zsh: the option specifications of _arguments, without their lists of excluded options.
+zsh_specs=$(grep -E "^  ['\"(]" "$source/packaging/completions/_tintara-batch" | sed -E "s/(['\"])\([^)]*\)/\1/g" |
+  grep -oE -- "(^|[ {,'\"])--?[a-z][a-z-]*" | tr -d " {,'\"" | sort -u)
+# fish: -s X and -l NAME.
+fish=$(grep -oE -- ' -[sl] [a-z][a-z-]*' "$source/packaging/completions/tintara-batch.fish" |
+  sed -E 's/^ -s /-/; s/^ -l /--/' | sort -u)
+
+for list in manual bash_words zsh_specs fish; do
+  diff -u <(echo "$help") <(echo "${!list}") >/tmp/options_in_step.$$ ||
+    { echo "FAIL: $list differs from --help (- --help, + $list):"; cat /tmp/options_in_step.$$; failures=$((failures + 1)); }
+done
+rm -f /tmp/options_in_step.$$
+[ "$failures" -eq 0 ] && echo "PASS: options_in_step.sh ($(echo "$help" | wc -l) options)"
+exit $((failures > 0))
