@@ -3,19 +3,24 @@
 //
 //   single   one 24-megapixel 4:2:0 JPEG to a 24-bit bitmap file, against
 //            `djpeg -ppm -dct int -outfile /dev/null` of the same file (decoding alone is the
-//            floor); goal at most 1.15.
+//            floor); goal at most 0.7 on two quiet processors.
 //   tools    the same picture with GraphicsMagick, vips and ImageMagick doing their nearest
 //            equivalent (greyscale by luma, then a tint, a 24-bit bitmap file); `speedup` is the
 //            fastest tool's time over tintara-batch's, goal at least 4.
 //   jobs     50 pictures of 2 megapixels with -j 2 against -j 1; goal at least 1.8 on 2 cores.
+//   before   given another build of tintara-batch (say, of the previous version): the single
+//            picture with this one against that one, then again while another process keeps
+//            one processor busy, so that only one is free.
 //
 // Wall time is what the goals speak of; processor time (user and system of the process and its
 // threads, from wait4) is printed beside it. Outputs go to the folder of the inputs, on the
-// same disk. Usage: batch_bench [runs]  (default 7)
+// same disk. Usage: batch_bench [runs] [other tintara-batch]  (default 7 runs)
 #include "BenchFiles.h"
 #include "JpegEncoder.h"
 #include "WholeProcess.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +31,20 @@ namespace fs = std::filesystem;
 using namespace bench;
 
 std::vector<uint8_t> PhotoJpeg(int width, int height) { return EncodeJpeg(PhotoBitmap(width, height), 90); }
+
+// Keeps one processor busy in another process, in a session of its own as another user's
+// program would be, until killed.
+pid_t StartBusyProcess()
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        volatile unsigned long n = 0;
+        for (;;)
+            n = n + 1;
+    }
+    return pid;
+}
 
 }  // namespace
 
@@ -50,7 +69,26 @@ int main(int argc, char** argv)
         fs::remove(out);  // a fresh output, as djpeg's: replacing an old file costs its removal
         Run({batch, "-q", "-t", "-22,16", "-o", out, big}, single);
     }
-    Print("single: 24 MP JPEG to BMP vs djpeg", single, djpeg, "goal <= 1.15");
+    Print("single: 24 MP JPEG to BMP vs djpeg", single, djpeg, "goal <= 0.7");
+
+    if (argc > 2) {
+        const std::string other = argv[2];
+        const auto compare = [&](const char* what, const char* goal) {
+            // In alternating order, so that neither always finds the other's output just written.
+            Times ours, theirs;
+            for (int i = 0; i < 2 * runs; ++i) {
+                const bool theirTurn = (i % 2 == 0) == (i / 2 % 2 == 0);
+                fs::remove(out);
+                Run({theirTurn ? other : batch, "-q", "-t", "-22,16", "-o", out, big}, theirTurn ? theirs : ours);
+            }
+            Print(what, ours, theirs, goal);
+        };
+        compare("before: this build vs the other", "");
+        const pid_t busy = StartBusyProcess();
+        compare("before, one processor busy: this vs other", "goal <= 1.05");
+        kill(busy, SIGKILL);
+        waitpid(busy, nullptr, 0);
+    }
 
     // Greyscale by luma and the suntan tint (214, 188, 153 at Y = 192), as each tool says it.
     const std::string matrix = (folder / "suntan.mat").string();

@@ -1,11 +1,11 @@
 // Opening a 24-megapixel JPEG (6000 x 4000 4:2:0, about 7 MB) as the window does (the file
 // read into a picture and the first preview copy of its bitmap) against a bare single-threaded
 // libjpeg-turbo decode of the same bytes into blue-green-red rows of a buffer that is already
-// allocated and touched. The picture decodes in bands on every processor; the goal is a ratio
-// of at most 0.75. Each iteration times both, one after the other in alternating order, so
-// that they run under the same machine load; `ratio` is the median over the iterations of the
-// wall-time ratio, `cpu_ratio` compares the medians of the whole process's processor time (the
-// extra entropy decoding the bands pay). Four more figures:
+// allocated and touched. The picture, a sequential file, decodes in two stages on the
+// processors; the goal is a ratio of at most 0.7. Each iteration times both, one after the
+// other in alternating order, so that they run under the same machine load; `ratio` is the
+// median over the iterations of the wall-time ratio, `cpu_ratio` compares the medians of the
+// whole process's processor time. More figures:
 // - BM_BandBalance: the work of each of the photo's two bands against one whole decode, a
 //   figure that the machine's load hardly touches;
 // - BM_TwoDecodesAtOnce: how much two decodes running at once slow each other down, which
@@ -15,18 +15,30 @@
 // - BM_BusyMachine: the same photo decoded in bands against one decompressor while another
 //   process (in a session of its own) keeps both processors busy; the goal is a ratio of at
 //   most 1.1.
+// - BM_TwoStagesAgainstBands: the decoding at the heart of the open, in two stages (what the
+//   window now does with a sequential file) against the bands the window used before, and
+//   both against the bare decode: before and after in one run.
+// - BM_StageTwo: our reconstruction alone (dequantisation, inverse DCT, upsampling, colour
+//   conversion) against libjpeg-turbo's own for the same rows, both from coefficients read
+//   beforehand, by processor time of the thread (goal at most 0.5); beside it the entropy
+//   decoding alone (stage 1) as a share of a whole decode, the floor of a decode in two stages
+//   on any number of processors.
 // Run niced, one benchmark at a time; `load` is the machine's one-minute load average at the
 // start, `processors` the processors this process may run on.
+#include "JpegCoefficientReader.h"
 #include "JpegImage.h"
+#include "JpegPipeline.h"
 #include "PicturePipeline.h"
 #include "Timing.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -299,6 +311,138 @@ void BM_BusyMachine(benchmark::State& state)
     waitpid(busy, nullptr, 0);
 }
 
+// The two-stage decode (measured) against the banded one (the reference), both into touched
+// rows; `bare_ratio` compares the two-stage decode with the bare single-threaded one.
+void BM_TwoStagesAgainstBands(benchmark::State& state)
+{
+    CountMachine(state);
+    const std::vector<uint8_t>& jpeg = Photo();
+    JpegPipelinePlan plan;
+    if (!PlanJpegPipeline(jpeg, 0, plan)) {
+        state.SkipWithError("the photo does not go through two stages here (one processor?)");
+        return;
+    }
+    const std::vector<int> bands = JpegBandStarts(jpeg, 0);
+    Rows rows(kWidth, kHeight);
+    bench::Timing twoStages, banded, bare;
+    for (auto _ : state) {
+        twoStages.Add([&] { DecodeJpegPipelined(jpeg, plan, rows.rows.data()); });
+        banded.Add([&] { DecodeJpegBands(jpeg, rows.rows.data(), bands); });
+        bare.Add([&] { BareDecode(jpeg, rows); });
+        state.SetIterationTime(twoStages.wall.back());
+    }
+    state.counters["ratio"] = bench::MedianRatio(twoStages.wall, banded.wall);
+    state.counters["bare_ratio"] = bench::MedianRatio(twoStages.wall, bare.wall);
+    state.counters["bands_bare_ratio"] = bench::MedianRatio(banded.wall, bare.wall);
+    state.counters["cpu_ratio"] = bench::Median(twoStages.process) / bench::Median(bare.process);
+}
+
+// The photo's coefficients as the library's decoder reads them for transcoding, kept for
+// our reconstruction to read.
+class LibraryCoefficients final : public JpegBlockSource {
+public:
+    explicit LibraryCoefficients(const std::vector<uint8_t>& jpeg)
+    {
+        cinfo_.err = jpeg_std_error(&err_);
+        jpeg_create_decompress(&cinfo_);
+        jpeg_mem_src(&cinfo_, jpeg.data(), jpeg.size());
+        jpeg_read_header(&cinfo_, TRUE);
+        jvirt_barray_ptr* arrays = jpeg_read_coefficients(&cinfo_);
+        for (int c = 0; c < 3; ++c) {
+            const jpeg_component_info& info = cinfo_.comp_info[c];
+            const JDIMENSION blockRows = (info.height_in_blocks + info.v_samp_factor - 1) / info.v_samp_factor
+                                         * info.v_samp_factor;
+            for (JDIMENSION r = 0; r < blockRows; ++r)
+                rows_[size_t(c)].push_back(reinterpret_cast<const int16_t*>(
+                    cinfo_.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo_), arrays[c], r, 1, FALSE)[0]));
+        }
+    }
+    ~LibraryCoefficients() { jpeg_destroy_decompress(&cinfo_); }
+
+    const int16_t* BlockRow(int component, int row) const override { return rows_[size_t(component)][size_t(row)]; }
+
+private:
+    jpeg_decompress_struct cinfo_;
+    jpeg_error_mgr err_;
+    std::array<std::vector<const int16_t*>, 3> rows_;
+};
+
+// Stage 1's destination when it runs alone: a few rows of coefficients, used over and over.
+class DiscardingSink final : public JpegCoefficientSink {
+public:
+    explicit DiscardingSink(const JpegLayout& layout)
+    {
+        for (size_t c = 0; c < 3; ++c) {
+            rowLength_[c] = size_t(layout.Components[c].BlocksWide) * 64;
+            rows_[c].resize(rowLength_[c] * 4);
+        }
+    }
+    int16_t* BlockRowToFill(int component, int blockRow) override
+    {
+        int16_t* row = rows_[size_t(component)].data() + size_t(blockRow % 4) * rowLength_[size_t(component)];
+        std::memset(row, 0, rowLength_[size_t(component)] * sizeof(int16_t));
+        return row;
+    }
+    void Completed(int) override {}
+
+private:
+    std::array<size_t, 3> rowLength_;
+    std::array<std::vector<int16_t>, 3> rows_;
+};
+
+// Our reconstruction of the photo (measured) against the library's (reference), each from
+// coefficients read beforehand, into the same touched rows, by the thread's processor time.
+// The library's is the output pass of a decompressor in buffered-image mode that has read the
+// whole file. Also, by processor time: stage 1 alone and stage 2 alone against a whole decode.
+void BM_StageTwo(benchmark::State& state)
+{
+    CountMachine(state);
+    const std::vector<uint8_t>& jpeg = Photo();
+    jpeg_decompress_struct library;
+    jpeg_error_mgr err;
+    library.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&library);
+    jpeg_mem_src(&library, jpeg.data(), jpeg.size());
+    jpeg_read_header(&library, TRUE);
+    library.buffered_image = TRUE;
+    library.dct_method = JDCT_ISLOW;
+    library.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&library);
+    while (jpeg_consume_input(&library) != JPEG_REACHED_EOI) {
+    }
+    const LibraryCoefficients coefficients(jpeg);
+    JpegLayout layout;
+    ReadReconstructibleLayout(jpeg, layout);
+    JpegReconstruction ours(layout, JpegFastestReconstructKernel());
+    DiscardingSink sink(layout);
+    Rows rows(kWidth, kHeight);
+    bench::Timing theirs, mine, stageOne, whole;
+    for (auto _ : state) {
+        theirs.Add([&] {
+            jpeg_start_output(&library, library.input_scan_number);
+            while (library.output_scanline < library.output_height)
+                jpeg_read_scanlines(&library, rows.rows.data() + library.output_scanline,
+                                    library.output_height - library.output_scanline);
+            jpeg_finish_output(&library);
+        });
+        mine.Add([&] {
+            for (int k = 0; k < layout.ImcuRows(); ++k)
+                ours.Reconstruct(k, coefficients, rows.rows.data() + k * layout.RowsPerImcuRow());
+        });
+        stageOne.Add([&] { ReadJpegCoefficients(jpeg, sink); });
+        whole.Add([&] { BareDecode(jpeg, rows); });
+        state.SetIterationTime(mine.wall.back());
+    }
+    jpeg_abort_decompress(&library);
+    jpeg_destroy_decompress(&library);
+    state.counters["ratio"] = bench::MedianRatio(mine.thread, theirs.thread);
+    state.counters["library_ms"] = 1000 * bench::Median(theirs.thread);
+    state.counters["ours_ms"] = 1000 * bench::Median(mine.thread);
+    state.counters["stage1_share"] = bench::MedianRatio(stageOne.thread, whole.thread);
+    state.counters["stage2_share"] = bench::MedianRatio(mine.thread, whole.thread);
+    state.counters["decode_ms"] = 1000 * bench::Median(whole.thread);
+}
+
 }  // namespace
 
 BENCHMARK(BM_OpenJpeg)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
@@ -307,5 +451,7 @@ BENCHMARK(BM_TwoDecodesAtOnce)->UseManualTime()->Iterations(9)->Unit(benchmark::
 BENCHMARK(BM_SmallPictures)->Arg(128)->Arg(256)->Arg(384)->Arg(512)->Arg(768)->Arg(1024)
     ->UseManualTime()->Iterations(41)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyMachine)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoStagesAgainstBands)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageTwo)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,15 +1,17 @@
 // JPEG files read as the window reads them. A colour JPEG's rows are handed over while it
-// decodes, from small rings, with no picture-sized buffer; with processors to spare the picture
-// is decoded in bands on them when the sink takes rows in any order, each band handing over its
-// own rows, and otherwise (or when it is too small to split) on a second thread, so that the
-// sink's work hides behind the decoding. Other JPEG files are decoded whole when opened and made
-// 24 bits a band at a time as they are handed over. Either way the decoding stops at the glue's
-// scan limit, and its first warning is the source's.
+// decodes, from small rings, with no picture-sized buffer. With processors to spare and a sink
+// that takes rows in any order, a sequential file is decoded in two stages, each reconstruction
+// thread handing over the rows it makes, and another file in bands, each band handing over its
+// own rows; otherwise (or when it is too small to split) the picture is decoded on a second
+// thread, so that the sink's work hides behind the decoding. Other JPEG files are decoded whole
+// when opened and made 24 bits a band at a time as they are handed over. Either way the
+// decoding stops at the glue's scan limit, and its first warning is the source's.
 #include "Formats.h"
 #include "SampleRows.h"
 #include "JpegDecoder.h"
 #include "JpegImage.h"
 #include "JpegMarkers.h"
+#include "JpegPipeline.h"
 #include "Picture.h"
 
 #include <algorithm>
@@ -176,6 +178,29 @@ JpegOutcome DecodeTakingInline(std::span<const uint8_t> jpeg, std::span<const in
                            [&](int from, int to) { return failure.Take(take, slots.Band(from, to)); });
 }
 
+// The two stages' reconstruction threads hand over the rows each of them makes, several at once.
+JpegOutcome DecodeTakingPipelined(std::span<const uint8_t> jpeg, const JpegPipelinePlan& plan, const RowTaker& take,
+                                  TakerFailure& failure)
+{
+    return DecodeJpegPipelined(jpeg, plan, [&](int from, int to, const uint8_t* const* rows) {
+        return failure.Take(take, {from, to, rows, nullptr});
+    });
+}
+
+// Decodes a colour JPEG in the way that suits the sink and the processors.
+JpegOutcome DecodeTaking(std::span<const uint8_t> jpeg, int width, int height, const RowTaker& take, ReadMode mode,
+                         TakerFailure& failure)
+{
+    const bool spread = mode.spareProcessors && mode.anyOrder;
+    JpegPipelinePlan pipeline;
+    if (spread && PlanJpegPipeline(jpeg, 0, pipeline))
+        return DecodeTakingPipelined(jpeg, pipeline, take, failure);
+    const std::vector<int> bandStarts = spread ? JpegBandStarts(jpeg, 0, kSinkWork) : std::vector<int>{0};
+    if (mode.spareProcessors && bandStarts.size() == 1)
+        return DecodeWithTakerThread(jpeg, width, height, take, failure);
+    return DecodeTakingInline(jpeg, bandStarts, width, height, take, failure);
+}
+
 class JpegSource : public RowSource {
 public:
     explicit JpegSource(std::vector<uint8_t> file)
@@ -207,14 +232,8 @@ public:
 private:
     void ReadStreamed(const RowTaker& take, ReadMode mode)
     {
-        const std::span<const uint8_t> bytes = jpeg_->Bytes();
-        const int width = shape_.width, height = shape_.height;
-        const std::vector<int> bandStarts =
-            mode.spareProcessors && mode.anyOrder ? JpegBandStarts(bytes, 0, kSinkWork) : std::vector<int>{0};
         TakerFailure failure;
-        const JpegOutcome outcome = mode.spareProcessors && bandStarts.size() == 1
-                                        ? DecodeWithTakerThread(bytes, width, height, take, failure)
-                                        : DecodeTakingInline(bytes, bandStarts, width, height, take, failure);
+        const JpegOutcome outcome = DecodeTaking(jpeg_->Bytes(), shape_.width, shape_.height, take, mode, failure);
         failure.RaiseIfFailed();
         if (outcome.Error.Code != 0 && outcome.Error.Code != JpegStopped)
             RaiseJpegError(outcome.Error);

@@ -7,6 +7,7 @@
 #include "Exif.h"
 #include "FileWriters.h"
 #include "InputFile.h"
+#include "JpegImage.h"
 #include "MagickFiles.h"
 #include "PictureFiles.h"
 #include "PicturePipeline.h"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -369,6 +371,45 @@ TEST_F(ImageioTest, ATakerStopsOrFailsTheReading)
             return true;
         }, {false, spare}), EWriteError);
         EXPECT_EQ(bands, 2);
+    }
+}
+
+// A colour JPEG, whole or cut short, gives the rows and the warning of one libjpeg-turbo
+// decompressor in every way of reading it: one decompressor, a second thread for the taker,
+// bands, or two stages.
+TEST_F(ImageioTest, ColourJpegGivesTheLibrarysRowsAndWarningInEveryReadMode)
+{
+    const fs::path whole = Make("big.jpg", "convert {in} -resize 640x482! -sampling-factor 2x2 -quality 85 jpg:{out}");
+    const fs::path cut = folder_ / "big-cut.jpg";
+    fs::copy_file(whole, cut, fs::copy_options::overwrite_existing);
+    fs::resize_file(cut, fs::file_size(cut) * 3 / 5);
+    for (const fs::path& file : {whole, cut}) {
+        TPicture library = ReadPicture(file.string(), 24);
+        static_cast<TJPEGImage*>(library.Graphic())->SetDecodeParts(1);
+        const TBitmap expected = BitmapOf(library);
+        EXPECT_EQ(library.Warning().empty(), file == whole);
+        const size_t rowSize = size_t(3) * size_t(expected.Width());
+        for (const ReadMode mode : {ReadMode{false, false}, {false, true}, {true, false}, {true, true}}) {
+            SCOPED_TRACE(file.filename().string() + (mode.anyOrder ? " any order" : " in order") +
+                         (mode.spareProcessors ? ", spare processors" : ""));
+            std::unique_ptr<RowSource> source = OpenPicture(file.string());
+            std::vector<std::vector<uint8_t>> rows(size_t(expected.Height()));
+            std::mutex mutex;
+            source->Read([&](const RowBand& band) {
+                std::lock_guard lock(mutex);
+                for (int y = band.from; y < band.to; ++y)
+                    rows[size_t(y)].assign(band.colour[y - band.from], band.colour[y - band.from] + rowSize);
+                return true;
+            }, mode);
+            for (int y = 0; y < expected.Height(); ++y) {
+                const uint8_t* row = expected.ScanLine(y);
+                if (rows[size_t(y)] != std::vector<uint8_t>(row, row + rowSize)) {
+                    ADD_FAILURE() << "row " << y << " differs";
+                    break;
+                }
+            }
+            EXPECT_EQ(source->Warning(), library.Warning());
+        }
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// Asks the kernel for 2 MiB pages on the aligned interior of a buffer that has not been
-// touched yet, so that filling it costs one page fault per 2 MiB instead of one per 4 KiB
-// (transparent huge pages are commonly enabled only where advised).
+// Asks the kernel for 2 MiB pages, so that filling a large buffer costs a few dozen page faults
+// instead of one per 4 KiB (transparent huge pages are commonly enabled only where advised).
 #include <sys/mman.h>
 
 #include <cstddef>
@@ -9,6 +8,7 @@
 
 inline constexpr size_t HugePageSize = size_t{2} << 20;
 
+// Advises huge pages on the aligned interior of a buffer that has not been touched yet.
 inline void AdviseHugePages(void* data, size_t size)
 {
     constexpr uintptr_t HugePage = HugePageSize;
@@ -18,3 +18,20 @@ inline void AdviseHugePages(void* data, size_t size)
     if (begin < end)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
+
+// Zero-filled memory. From 2 MiB on it is mapped on its own, 2 MiB aligned in whole huge pages
+// and advised for them (the kernel fills it as it is first touched); smaller sizes come from
+// the heap.
+class ZeroedMemory {
+public:
+    explicit ZeroedMemory(size_t size);  // raises EOSError (not enough memory) when refused
+    ~ZeroedMemory();
+    ZeroedMemory(const ZeroedMemory&) = delete;
+    ZeroedMemory& operator=(const ZeroedMemory&) = delete;
+
+    uint8_t* Data() const { return data_; }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t mappedSize_ = 0;  // whole huge pages, where the memory is a mapping of its own
+};

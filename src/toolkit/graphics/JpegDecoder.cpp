@@ -1,6 +1,7 @@
 #include "JpegDecoder.h"
 
-#include "JpegErrorManager.h"
+#include "JpegDecompressor.h"
+#include "Processors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,9 +13,7 @@
 #include <system_error>
 #include <thread>
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -63,52 +62,6 @@ void CopyPalette(const jpeg_decompress_struct& cinfo, JpegPalette& palette)
     }
 }
 
-// The glue's own messages, numbered from JpegTooManyScans.
-const char* const kGlueMessages[] = {"JPEG image has more than %d scans"};
-
-// Called by the library before each step of reading the file's data: stops a file at its scan
-// past JpegMostScans.
-void LimitScans(j_common_ptr common)
-{
-    if (reinterpret_cast<j_decompress_ptr>(common)->input_scan_number > JpegMostScans) {
-        common->err->msg_code = JpegTooManyScans;
-        common->err->msg_parm.i[0] = JpegMostScans;
-        common->err->error_exit(common);
-    }
-}
-
-// The one place that catches the library's longjmp, as the library's own example does: this
-// function owns nothing but the decompression object, its error manager and its progress
-// monitor, and `steps` (run on a decompressor that has read the headers of `data`) keeps no C++
-// object with a destructor alive across a library call.
-JpegOutcome RunDecompressor(std::span<const uint8_t> data,
-                            const std::function<void(jpeg_decompress_struct&)>& steps)
-{
-    jpeg_decompress_struct cinfo;
-    JpegErrorManager err;
-    cinfo.err = InstallJpegErrorManager(err);
-    err.pub.addon_message_table = kGlueMessages;
-    err.pub.first_addon_message = JpegTooManyScans;
-    err.pub.last_addon_message = JpegTooManyScans;
-    jpeg_progress_mgr progress{};
-    progress.progress_monitor = LimitScans;
-    JpegOutcome outcome;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        outcome.Error = {err.pub.msg_code, err.errorText};
-    } else {
-        jpeg_create_decompress(&cinfo);
-        cinfo.progress = &progress;
-        jpeg_mem_src(&cinfo, data.data(), data.size());
-        jpeg_read_header(&cinfo, TRUE);
-        steps(cinfo);
-        jpeg_destroy_decompress(&cinfo);
-    }
-    if (err.warning != 0)
-        outcome.Warning = {err.warning, err.warningText};
-    return outcome;
-}
-
 enum class RowsRead { BandEnd, Bottom, Stopped };
 
 // Reads rows from the decompressor's next row up to `end` (clipped to the picture) straight into
@@ -148,17 +101,6 @@ double Seconds(clockid_t clock)
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// The text of a small file of /proc (a line of figures); empty where it cannot be read.
-std::string ProcText(const char* path)
-{
-    char text[128];
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    const ssize_t length = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
-    if (fd >= 0)
-        close(fd);
-    return std::string(text, length > 0 ? size_t(length) : 0);
-}
-
 // How long a thread of this process has waited for a processor while it could run, from the
 // scheduler's statistics; negative where they cannot be read.
 double RunDelay(pid_t thread)
@@ -169,17 +111,6 @@ double RunDelay(pid_t thread)
     if (std::sscanf(ProcText(path).c_str(), "%llu %llu", &running, &waiting) != 2)
         return -1;
     return double(waiting) / 1e9;
-}
-
-// Whether more threads of the whole machine are running or waiting for a processor at this
-// moment than it has processors, from the kernel's count in /proc/loadavg ("running/total").
-// False where it cannot be read.
-bool OvercommittedNow()
-{
-    int runnable = 0;
-    if (std::sscanf(ProcText("/proc/loadavg").c_str(), "%*f %*f %*f %d/", &runnable) != 1)
-        return false;
-    return runnable > sysconf(_SC_NPROCESSORS_ONLN);
 }
 
 // The moment a band's thread starts: what tells whether the bands run side by side.
@@ -227,7 +158,7 @@ struct BandedDecode {
         const double ownWaited = RunDelay(own.Thread), firstWaited = RunDelay(FirstBand.Thread);
         if (ownWaited >= 0 && firstWaited >= 0 && own.Waited >= 0 && FirstBand.Waited >= 0)
             return (ownWaited - own.Waited) + (firstWaited - FirstBand.Waited) <= 0.25 * wall
-                   || !OvercommittedNow();
+                   || !MachineOvercommitted();
         const double busy =
             (Seconds(CLOCK_THREAD_CPUTIME_ID) - own.Busy) + (Seconds(FirstBandCpuClock) - FirstBand.Busy);
         return busy >= 1.75 * wall;
@@ -311,14 +242,6 @@ constexpr int kMinPixelsToSplit = 512 * 512;
 // much as the rest, n bands take (1 - r) / (1 - r^n) of one decompressor's time with r about
 // 1/2: 0.67, 0.57, 0.53 for two, three and four bands, hardly less for more.
 constexpr int kMostBands = 4;
-
-int ProcessorsAvailable()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    return std::max(1, CPU_COUNT(&set));
-}
 
 JpegMessage ReadBandLayout(std::span<const uint8_t> data, JpegBandLayout& layout)
 {

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "Format.h"
+#include "JpegPipeline.h"
 #include "Messages.h"
 
 namespace {
@@ -89,7 +90,11 @@ void TJPEGImage::Decode() const
     for (int y = 0; y < height_; ++y)
         rows[y] = bitmap->ScanLine(y);
     JpegPalette palette;
-    const JpegOutcome outcome = DecodeJpeg(data_, output_, rows.data(), palette, options_);
+    // A sequential colour file is decoded in two stages on processors to spare.
+    JpegPipelinePlan pipeline;
+    const JpegOutcome outcome = output_ == JpegOutput::Bgr24 && PlanJpegPipeline(data_, options_.Parts, pipeline)
+                                    ? DecodeJpegPipelined(data_, pipeline, rows.data())
+                                    : DecodeJpeg(data_, output_, rows.data(), palette, options_);
     if (outcome.Error.Code != 0) {
         failure_ = outcome.Error;
         RaiseJpegError(failure_);

@@ -32,9 +32,9 @@ public:
     void LoadFromBytes(std::span<const uint8_t> bytes, int screenBitsPerPixel);
     // The same, keeping the given bytes instead of a copy of them.
     void LoadFromBytes(std::vector<uint8_t>&& bytes, int screenBitsPerPixel);
-    // How many decompressors may share the decoding, each on a thread of its own (see
-    // JpegDecodeOptions): 0, the default, for one per processor; 1 where other pictures wait
-    // to use the other processors. Takes effect at the next decoding.
+    // How many threads may share the decoding (see JpegDecodeOptions and PlanJpegPipeline):
+    // 0, the default, for one per processor; 1 where other pictures wait to use the other
+    // processors. Takes effect at the next decoding.
     void SetDecodeParts(int parts) { options_.Parts = parts; }
     // The file's bytes until the picture is decoded, and how its pixels come out of the decoder.
     std::span<const uint8_t> Bytes() const { return data_; }
