@@ -27,11 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileIO : public testing::Test {
+class FileWriters : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tintara-fileio-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / "tintara-file-writers-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
@@ -93,7 +93,7 @@ void ExpectFailure(const std::function<void()>& action, const std::string& messa
     }
 }
 
-TEST_F(FileIO, ReadsWholeFilesAndRefusesWhatIsNoFile)
+TEST_F(FileWriters, ReadsWholeFilesAndRefusesWhatIsNoFile)
 {
     Put(Path("a.bmp"), std::string("BM\0\x01", 4));
     EXPECT_EQ(Get(Path("a.bmp")), std::string("BM\0\x01", 4));
@@ -103,7 +103,7 @@ TEST_F(FileIO, ReadsWholeFilesAndRefusesWhatIsNoFile)
         ExpectFailure<EFOpenError>([&] { ReadFileBytes(path); }, "ﾌｧｲﾙ " + path + " は開けません");
 }
 
-TEST_F(FileIO, CreatesAndReplacesFilesKeepingTheirPermissions)
+TEST_F(FileWriters, CreatesAndReplacesFilesKeepingTheirPermissions)
 {
     const std::string path = Path("out.bmp");
     WriteFileWhole(path, Bytes("first"));
@@ -127,7 +127,7 @@ TEST_F(FileIO, CreatesAndReplacesFilesKeepingTheirPermissions)
     EXPECT_EQ(Get(path), "via link");
 }
 
-TEST_F(FileIO, FilesThatCannotBeCreatedAreLeftUntouched)
+TEST_F(FileWriters, FilesThatCannotBeCreatedAreLeftUntouched)
 {
     const std::string readOnly = Path("locked.bmp");
     Put(readOnly, "old");
@@ -139,7 +139,7 @@ TEST_F(FileIO, FilesThatCannotBeCreatedAreLeftUntouched)
     EXPECT_EQ(Names(dir_), (std::vector<std::string>{"folder", "locked.bmp"}));
 }
 
-TEST_F(FileIO, AFullDiskKeepsTheOldFileAndLeavesNoTemporary)
+TEST_F(FileWriters, AFullDiskKeepsTheOldFileAndLeavesNoTemporary)
 {
     if (const std::string why = MountSmall(); !why.empty())
         GTEST_SKIP() << why;
@@ -155,11 +155,11 @@ TEST_F(FileIO, AFullDiskKeepsTheOldFileAndLeavesNoTemporary)
 // is written in place; elsewhere it is replaced by a rename. Saves run as an ordinary user (the
 // superuser hands them to "nobody"), for whom a read-only folder really is read-only, each in a
 // process of its own, which a test may kill.
-class SaveInPlace : public FileIO {
+class SaveInPlace : public FileWriters {
 protected:
     void SetUp() override
     {
-        FileIO::SetUp();
+        FileWriters::SetUp();
         if (geteuid() == 0)
             fs::permissions(dir_, fs::perms(0777));
     }
@@ -487,7 +487,7 @@ namespace {
 // A file filled by parts at their offsets, out of order and with a gap: the gap reads as zeros,
 // for a new file, one replaced by renaming and one written in place (a second name keeps it in
 // place), where the old bytes must not show through; whether or not a new file is flushed.
-TEST_F(FileIO, FillsAFileByPartsAtTheirOffsets)
+TEST_F(FileWriters, FillsAFileByPartsAtTheirOffsets)
 {
     const std::string expected("ab\0\0\0fgh", 8);
     for (FlushPolicy flush : {FlushPolicy::Always, FlushPolicy::WhenReplacing}) {
