@@ -25,6 +25,7 @@
 //   on any number of processors.
 // Run niced, one benchmark at a time; `load` is the machine's one-minute load average at the
 // start, `processors` the processors this process may run on.
+#include "JpegBands.h"
 #include "JpegCoefficientReader.h"
 #include "JpegImage.h"
 #include "JpegPipeline.h"

@@ -8,6 +8,7 @@
 // decoding stops at the glue's scan limit, and its first warning is the source's.
 #include "Formats.h"
 #include "SampleRows.h"
+#include "JpegBands.h"
 #include "JpegDecoder.h"
 #include "JpegImage.h"
 #include "JpegMarkers.h"

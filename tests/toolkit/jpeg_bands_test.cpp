@@ -2,6 +2,7 @@
 // decompressor: the same rows byte for byte, the same error and the same first warning, over
 // files of every layout the library cuts differently, at every band boundary and at several
 // band counts.
+#include "JpegBands.h"
 #include "JpegDecoder.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 
 #include "JpegErrorManager.h"
 
+#include <algorithm>
+
 namespace {
 
 // The glue's own messages, numbered from JpegTooManyScans.
@@ -16,6 +18,14 @@ void LimitScans(j_common_ptr common)
         common->err->msg_parm.i[0] = JpegMostScans;
         common->err->error_exit(common);
     }
+}
+
+void Quantize(jpeg_decompress_struct& cinfo, boolean twoPass)
+{
+    cinfo.quantize_colors = TRUE;
+    cinfo.desired_number_of_colors = 236;
+    cinfo.two_pass_quantize = twoPass;
+    cinfo.dither_mode = JDITHER_FS;
 }
 
 }  // namespace
@@ -45,4 +55,42 @@ JpegOutcome RunDecompressor(std::span<const uint8_t> data, const std::function<v
     if (err.warning != 0)
         outcome.Warning = {err.warning, err.warningText};
     return outcome;
+}
+
+void ConfigureOutput(jpeg_decompress_struct& cinfo, JpegOutput output)
+{
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 1;
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = TRUE;
+    cinfo.do_block_smoothing = TRUE;
+    cinfo.buffered_image = FALSE;
+    switch (output) {
+    case JpegOutput::Bgr24:
+        // Four-component (CMYK, YCCK) files have no conversion to this space: the library
+        // stops with JERR_CONVERSION_NOTIMPL, reported like any other decoding failure.
+        cinfo.out_color_space = JCS_EXT_BGR;
+        break;
+    case JpegOutput::Grey8:
+        Quantize(cinfo, FALSE);
+        break;
+    case JpegOutput::Colour8:
+        cinfo.out_color_space = JCS_RGB;
+        Quantize(cinfo, TRUE);
+        break;
+    }
+}
+
+RowsRead ReadRows(jpeg_decompress_struct& cinfo, uint8_t* const* rows, JDIMENSION end,
+                  const JpegRowsReady& rowsReady)
+{
+    end = std::min(end, cinfo.output_height);
+    while (cinfo.output_scanline < end) {
+        const JDIMENSION from = cinfo.output_scanline;
+        const JDIMENSION count = rowsReady ? std::min<JDIMENSION>(end - from, JpegRowsPerStep) : end - from;
+        jpeg_read_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows + from), count);
+        if (rowsReady && !rowsReady(int(from), int(cinfo.output_scanline)))
+            return RowsRead::Stopped;
+    }
+    return end == cinfo.output_height ? RowsRead::Bottom : RowsRead::BandEnd;
 }

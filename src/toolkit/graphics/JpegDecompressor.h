@@ -1,7 +1,9 @@
 #pragma once
 // The one place that catches libjpeg-turbo's longjmp for every decompressor of this library, as
-// the library's own example does. Internal to this library.
+// the library's own example does, and the steps that one decompressor and the bands share:
+// setting the output and reading rows. Internal to this library.
 #include "JpegOutcome.h"
+#include "JpegRows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,3 +19,14 @@
 // a destructor alive across a library call. Returns the fatal error (Code 0 for none) and the
 // first warning.
 JpegOutcome RunDecompressor(std::span<const uint8_t> data, const std::function<void(jpeg_decompress_struct&)>& steps);
+
+// Sets a decompressor whose headers are read to decode at full size into `output`.
+void ConfigureOutput(jpeg_decompress_struct& cinfo, JpegOutput output);
+
+enum class RowsRead { BandEnd, Bottom, Stopped };
+
+// Reads rows from the decompressor's next row up to `end` (clipped to the picture) straight into
+// the caller's rows: as many as the library will give per call, or a step at a time when each
+// step's rows are handed on.
+RowsRead ReadRows(jpeg_decompress_struct& cinfo, uint8_t* const* rows, JDIMENSION end,
+                  const JpegRowsReady& rowsReady);
