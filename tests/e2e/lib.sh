@@ -97,6 +97,9 @@ e2e_wait_pixel() {
   e2e_wait e2e_pixel_is "$1" "$2" "$3" || e2e_fail "pixel $1,$2 is $(e2e_pixel "$1" "$2"), not $3"
 }
 e2e_pixel_is() { [ "$(e2e_pixel "$1" "$2")" = "$3" ]; }
+# Whether the screen pixel X Y no longer has the colour "r,g,b" (a wait for a change whose
+# colour the test cannot know beforehand).
+e2e_pixel_changed() { ! e2e_pixel_is "$@"; }
 
 # Waits until a window shows more than one colour, that is, it has been painted.
 e2e_wait_painted() { e2e_wait e2e_painted "$1" || e2e_fail "window $1 was never painted"; }
