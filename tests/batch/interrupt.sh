@@ -18,8 +18,8 @@ for i in $(seq 1 59); do cp "$tmp/in/p00.jpg" "$tmp/in/p$(printf %02d "$i").jpg"
 outputs() { find "$tmp/out" -name '*.bmp' 2>/dev/null | wc -l; }
 started() { [ "$(outputs)" -gt 0 ]; }
 
-# Once the first output exists the run is under way: it is frozen, its outputs counted, and
-# Ctrl-C waits for it when it goes on.
+# Once its first output exists the run is under way. It is held (SIGSTOP) while its outputs are
+# counted, and gets Ctrl-C before it goes on.
 "$batch" -q -j 2 -t 5,16 -d "$tmp/out" "$tmp/in" &
 pid=$!
 until started; do
