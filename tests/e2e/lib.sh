@@ -60,13 +60,14 @@ e2e_start_weston() {
 }
 e2e_weston_listens() { [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]; }
 
-# Runs a check until it succeeds, for up to 30 seconds: a wait for what the check looks at,
-# never a pause of a guessed length. Fails (status 1) when time runs out, or at once when the
-# program has ended.
+# Runs a check until it succeeds: a wait for what the check looks at, never a pause of a
+# guessed length. Fails (status 1) at once when the program has ended, and after 60 seconds by
+# the clock, well within the test's own time limit, so that a check that never succeeds is
+# reported by name however slowly a loaded machine runs it.
 #   e2e_wait COMMAND [ARG ...]
 e2e_wait() {
-  local _
-  for _ in $(seq 600); do
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
     "$@" && return 0
     [ -z "${E2E_APP_PID:-}" ] || kill -0 "$E2E_APP_PID" 2>/dev/null || return 1
     sleep 0.05
