@@ -3,8 +3,9 @@
 #   tintara_add_test(NAME SOURCES a.cpp ... LIBS lib ... [SANITIZED] [DISPLAY_FREE])
 #
 # Tests run on Qt's offscreen platform; DISPLAY_FREE runs one with no display and no Qt
-# platform at all. SANITIZED also builds it into the sanitizer tree's `sanitized_tests` target
-# (pure code only: readers, colour, store, pipeline).
+# platform at all. WIDGETS marks a test of windows and dialogs: any warning from Qt fails it
+# (tests/support/FatalQtWarnings.cpp). SANITIZED also builds it into the sanitizer tree's
+# `sanitized_tests` target (pure code only: readers, colour, store, pipeline).
 find_package(GTest REQUIRED)
 
 if(NOT TARGET sanitized_tests)
@@ -18,6 +19,9 @@ function(tintara_add_test name)
   cmake_parse_arguments(T "SANITIZED;DISPLAY_FREE" "" "SOURCES;LIBS" ${ARGN})
   if(TINTARA_SANITIZE AND NOT T_SANITIZED)
     return()
+  endif()
+  if(T_WIDGETS)
+    list(APPEND T_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/FatalQtWarnings.cpp)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)

@@ -9,6 +9,9 @@ export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
+# Any warning from Qt (an object used across threads, a timer on a foreign thread, ...) ends the
+# program at once, and so fails the test.
+export QT_FATAL_WARNINGS=1
 
 e2e_cleanup() {
   [ -n "${E2E_APP_PID:-}" ] && kill "$E2E_APP_PID" 2>/dev/null || true
@@ -57,13 +60,14 @@ e2e_start_weston() {
 }
 e2e_weston_listens() { [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]; }
 
-# Runs a check until it succeeds, for up to 30 seconds: a wait for what the check looks at,
-# never a pause of a guessed length. Fails (status 1) when time runs out, or at once when the
-# program has ended.
+# Runs a check until it succeeds: a wait for what the check looks at, never a pause of a
+# guessed length. Fails (status 1) at once when the program has ended, and after 60 seconds by
+# the clock, well within the test's own time limit, so that a check that never succeeds is
+# reported by name however slowly a loaded machine runs it.
 #   e2e_wait COMMAND [ARG ...]
 e2e_wait() {
-  local _
-  for _ in $(seq 600); do
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
     "$@" && return 0
     [ -z "${E2E_APP_PID:-}" ] || kill -0 "$E2E_APP_PID" 2>/dev/null || return 1
     sleep 0.05
@@ -97,6 +101,9 @@ e2e_wait_pixel() {
   e2e_wait e2e_pixel_is "$1" "$2" "$3" || e2e_fail "pixel $1,$2 is $(e2e_pixel "$1" "$2"), not $3"
 }
 e2e_pixel_is() { [ "$(e2e_pixel "$1" "$2")" = "$3" ]; }
+# Whether the screen pixel X Y no longer has the colour "r,g,b" (a wait for a change whose
+# colour the test cannot know beforehand).
+e2e_pixel_changed() { ! e2e_pixel_is "$@"; }
 
 # Waits until a window shows more than one colour, that is, it has been painted.
 e2e_wait_painted() { e2e_wait e2e_painted "$1" || e2e_fail "window $1 was never painted"; }

@@ -16,33 +16,26 @@ le32() { printf "\\$(printf %03o $(($1 & 255)))\\$(printf %03o $(($1 >> 8 & 255)
   printf '\000\001'
 } >"$E2E_TMP/runs.bmp"
 
-# Clicks a tool button (client left `left`, top 8) and answers the file dialog it opens.
-answer_dialog() {
-  xdotool mousemove $((X + $1 + 12)) $((Y + 20)) click 1
-  sleep 1.5
-  xdotool key ctrl+a
-  xdotool type -- "$2"
-  xdotool key Return
-  sleep 1
-}
-
 e2e_start "$1"
 read -r X Y < <(e2e_position "$E2E_WINDOW")
-answer_dialog 400 "$E2E_TMP/runs.bmp"
+e2e_answer_dialog 400 "開く" "$E2E_TMP/runs.bmp"
 # The picture (wider than the area's proportion) fills the panel's width around its centre.
 CX=$((X + 400 + 92)) CY=$((Y + 40 + 144))
-[ "$(e2e_pixel "$CX" $((CY + 20)))" = "255,0,0" ] || e2e_fail "red half not shown: $(e2e_pixel "$CX" $((CY + 20)))"
-[ "$(e2e_pixel "$CX" $((CY - 20)))" = "0,0,255" ] || e2e_fail "blue half not shown: $(e2e_pixel "$CX" $((CY - 20)))"
+e2e_wait_pixel "$CX" $((CY + 20)) 255,0,0
+e2e_wait_pixel "$CX" $((CY - 20)) 0,0,255
 
+# The error box is a second window titled Tintara.
+windows() { [ "$(xdotool search --onlyvisible --name '^Tintara$' | wc -l)" = "$1" ]; }
 long="$E2E_TMP/$(printf 'n%.0s' $(seq 300)).bmp"
-answer_dialog 424 "$long"
-[ "$(xdotool search --onlyvisible --name '^Tintara$' | wc -l)" = 2 ] || e2e_fail "no error box for a name of 300 characters"
+e2e_answer_dialog 424 "名前を付けて保存" "$long"
+e2e_wait windows 2 || e2e_fail "no error box for a name of 300 characters"
 e2e_screenshot "${E2E_SHOT:-$E2E_TMP/rle_screen16_error.png}"
 xdotool key Return
-sleep 0.5
+e2e_wait windows 1 || e2e_fail "the error box stayed open"
 
-answer_dialog 424 "$E2E_TMP/saved.bmp"
-[ -f "$E2E_TMP/saved.bmp" ] || e2e_fail "nothing saved: $(ls "$E2E_TMP")"
+e2e_answer_dialog 424 "名前を付けて保存" "$E2E_TMP/saved.bmp"
+# 62 bytes of headers and palette, then 20 rows of 40 pixels of 2 bytes.
+e2e_wait_file "$E2E_TMP/saved.bmp" $((62 + 20 * 80))
 field() { od -An -tu"$2" -j"$1" -N"$2" "$E2E_TMP/saved.bmp" | tr -d ' '; }
 [ "$(field 28 2)" = 16 ] || e2e_fail "saved at $(field 28 2) bits per pixel"
 [ "$(field 30 4)" = 0 ] || e2e_fail "saved with compression $(field 30 4)"

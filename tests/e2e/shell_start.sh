@@ -31,10 +31,16 @@ shot shell_about.png
 # Keys go to the window under the pointer (no window manager): point at the box's texts.
 read -r ax ay < <(e2e_position "$about")
 xdotool mousemove $((ax + 100)) $((ay + 60))
+# Nothing shows that Esc was handled and ignored, but the program takes input in order: once
+# the OK button (client 344,4 89x29) shows a press that came after the key, the key was
+# handled. Released away from the button, the press clicks nothing.
+face_x=$((ax + 344 + 10)) face_y=$((ay + 4 + 14))
+face=$(e2e_pixel "$face_x" "$face_y")
 xdotool key Escape
-# Nothing shows that the key was handled and ignored: a pause is the only way to look.
-sleep 0.5
+xdotool mousemove "$face_x" "$face_y" mousedown 1
+e2e_wait e2e_pixel_changed "$face_x" "$face_y" "$face" || e2e_fail "the OK button never showed the press"
 e2e_window "バージョン情報" >/dev/null || e2e_fail "Esc closed the about box"
+xdotool mousemove $((ax + 100)) $((ay + 60)) mouseup 1
 xdotool key Return
 e2e_wait_gone "バージョン情報"
 kill -0 "$E2E_APP_PID" || e2e_fail "the program ended"

@@ -8,12 +8,13 @@ source "$(dirname "$0")/lib.sh"
 program=$1
 
 # Runs the program to its end with the given environment changes; fails unless it ended with
-# status 1 and wrote exactly one line, which holds the given text.
+# status 1 and wrote exactly one line, which holds the given text. Qt's warnings of its failed
+# start are what the program turns into that line, so here they are not fatal.
 #   expect_refusal TEXT [env ARGUMENTS ...]
 expect_refusal() {
   local text=$1 status=0
   shift
-  timeout 60 env "$@" >"$E2E_TMP/out.log" 2>"$E2E_TMP/err.log" || status=$?
+  timeout 60 env -u QT_FATAL_WARNINGS "$@" >"$E2E_TMP/out.log" 2>"$E2E_TMP/err.log" || status=$?
   [ "$status" = 1 ] || e2e_fail "'$*' ended with status $status, not 1: $(cat "$E2E_TMP/err.log")"
   [ "$(wc -l <"$E2E_TMP/err.log")" = 1 ] || e2e_fail "'$*' wrote more than one line: $(cat "$E2E_TMP/err.log")"
   grep -qF -- "$text" "$E2E_TMP/err.log" || e2e_fail "'$*' did not say '$text': $(cat "$E2E_TMP/err.log")"

@@ -15,12 +15,11 @@ all_of_colour() {
 e2e_start "$1"
 read -r X Y < <(e2e_position "$E2E_WINDOW")
 read -r _ client_height < <(e2e_size "$E2E_WINDOW")
-sleep 0.5
-e2e_screenshot "${E2E_SHOT:-$E2E_TMP/window_look.png}"
 
 # The first start shows the tint (-128, -127), a strong green.
 tint=13,255,0
-[ "$(e2e_pixel $((X + 392)) $((Y + 330)))" = "$tint" ] || e2e_fail "window colour $(e2e_pixel $((X + 392)) $((Y + 330)))"
+e2e_wait_pixel $((X + 392)) $((Y + 330)) "$tint"
+e2e_screenshot "${E2E_SHOT:-$E2E_TMP/window_look.png}"
 for x in 2 300; do
   [ "$(e2e_pixel $((X + x)) $((Y + client_height - 10)))" = "212,208,200" ] ||
     e2e_fail "status bar at $x is $(e2e_pixel $((X + x)) $((Y + client_height - 10)))"
@@ -34,10 +33,11 @@ all_of_colour 116 "$label_top" 6 12 "$tint" && e2e_fail "LabelCb's text does not
 
 # The sample list, opened with a click on its box (client 440, 336, 145 x 22).
 xdotool mousemove $((X + 500)) $((Y + 347)) click 1
-sleep 1
+sample_list() { xwininfo -root -tree | awk '/"tintara"/ && $0 ~ /145x50\+/ {print}' | grep .; }
+e2e_wait sample_list >/dev/null || e2e_fail "no list 145 x 50: $(xwininfo -root -tree | grep tintara)"
+list=$(sample_list)
+e2e_wait_painted "$(awk '{print $1}' <<<"$list")"
 e2e_screenshot "${E2E_SHOT_LIST:-$E2E_TMP/window_look_list.png}"
-list=$(xwininfo -root -tree | awk '/"tintara"/ && $0 ~ /145x50\+/ {print}')
-[ -n "$list" ] || e2e_fail "no list 145 x 50: $(xwininfo -root -tree | grep tintara)"
 [[ "$list" == *"145x50+$((X + 440))+$((Y + 358))"* ]] || e2e_fail "list not just below its box: $list"
 xdotool key Escape
 e2e_pass

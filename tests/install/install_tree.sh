@@ -49,9 +49,7 @@ e2e_start "$installed/bin/tintara" red.bmp blue.bmp
 # The preview panel's client rectangle is 400,40 184x288; the square picture is fitted into its
 # middle, so the panel's centre shows the first picture.
 read -r x y < <(e2e_position "$E2E_WINDOW")
-centre() { e2e_pixel $((x + 400 + 92)) $((y + 40 + 143)); }
-for _ in $(seq 100); do [ "$(centre)" = 255,0,0 ] && break; sleep 0.1; done
-[ "$(centre)" = 255,0,0 ] || e2e_fail "the preview's centre is $(centre), not the red picture"
+e2e_wait_pixel $((x + 400 + 92)) $((y + 40 + 143)) 255,0,0
 
 # Docks group the window under the desktop entry by its window class.
 class=$(xprop -id "$E2E_WINDOW" WM_CLASS | sed -E 's/.*, "(.*)"$/\1/')
