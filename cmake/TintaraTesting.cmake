@@ -1,6 +1,6 @@
 # One helper for every kind of test.
 #
-#   tintara_add_test(NAME SOURCES a.cpp ... LIBS lib ... [SANITIZED] [DISPLAY_FREE])
+#   tintara_add_test(NAME SOURCES a.cpp ... LIBS lib ... [WIDGETS] [SANITIZED] [DISPLAY_FREE])
 #
 # Tests run on Qt's offscreen platform; DISPLAY_FREE runs one with no display and no Qt
 # platform at all. WIDGETS marks a test of windows and dialogs: any warning from Qt fails it
@@ -16,7 +16,7 @@ endif()
 set(TINTARA_BMP_SUITE "${PROJECT_SOURCE_DIR}/tests/data/bmpsuite")
 
 function(tintara_add_test name)
-  cmake_parse_arguments(T "SANITIZED;DISPLAY_FREE" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;SANITIZED;DISPLAY_FREE" "" "SOURCES;LIBS" ${ARGN})
   if(TINTARA_SANITIZE AND NOT T_SANITIZED)
     return()
   endif()
