@@ -16,7 +16,7 @@ manual=$(awk '/^\.TP/ { getline; print }' "$source/docs/tintara-batch.1" | sed '
 # bash: the words offered for an option being typed.
 bash_words=$(grep -A1 "compgen -W '-" "$source/packaging/completions/tintara-batch.bash" | tr -s " '\n" '\n' |
   grep -E -- '^--?[a-z]' | sort -u)
-# zsh: the option specifications of _arguments, without their lists of excluded options.
+# zsh: the option lines given to _arguments, without their lists of excluded options.
 zsh_specs=$(grep -E "^  ['\"(]" "$source/packaging/completions/_tintara-batch" | sed -E "s/(['\"])\([^)]*\)/\1/g" |
   grep -oE -- "(^|[ {,'\"])--?[a-z][a-z-]*" | tr -d " {,'\"" | sort -u)
 # fish: -s X and -l NAME.
