@@ -3,6 +3,7 @@
 #include "CommandHelp.h"
 #include "Format.h"
 #include "Picture.h"
+#include "PictureRows.h"
 #include "QuotedName.h"
 #include "Translation.h"
 
@@ -11,9 +12,6 @@
 #include <charconv>
 
 namespace {
-
-// The window's samples in its own order, by the names a command line is typed with.
-constexpr std::array<const char*, kSampleTints.size()> kSampleEnglishNames = {"suntan", "bw", "sepia"};
 
 constexpr const char* kOutputFormats[] = {"bmp", "jpeg", "jpg", "png", "tiff", "webp"};
 
@@ -37,7 +35,7 @@ std::string SampleList()
 {
     std::string names;
     for (size_t i = 0; i < kSampleTints.size(); ++i)
-        names += std::string(i ? ", " : "") + kSampleEnglishNames[i] + " (" + kSampleTints[i].name + ")";
+        names += std::string(i ? ", " : "") + kSampleTints[i].englishName + " (" + kSampleTints[i].name + ")";
     return names;
 }
 
@@ -106,7 +104,8 @@ void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::stri
         ->type_name(Tr("FORMAT"))
         ->check(OneOf({std::begin(kOutputFormats), std::end(kOutputFormats)}));
     app.add_option("--quality", o.quality,
-                   Tr("JPEG quality, 1..100 (default 90); WebP is lossy at this quality, lossless without it"))
+                   Format(Tr("JPEG quality, 1..100 (default %d); WebP is lossy at this quality, lossless without it"),
+                          {std::to_string(DefaultJpegQuality)}))
         ->type_name("Q")
         ->check(IntegerIn(1, 100));
     app.add_flag("--auto-orient", o.autoOrient,
@@ -220,13 +219,19 @@ std::optional<Tint> ParseTint(std::string_view text)
 
 std::optional<Tint> SampleNamed(std::string_view name)
 {
-    for (size_t i = 0; i < kSampleTints.size(); ++i)
-        if (name == kSampleEnglishNames[i] || name == kSampleTints[i].name)
-            return kSampleTints[i].tint;
+    for (const SampleTint& sample : kSampleTints)
+        if (name == sample.englishName || name == sample.name)
+            return sample.tint;
     return std::nullopt;
 }
 
-std::vector<std::string> SampleNames() { return {kSampleEnglishNames.begin(), kSampleEnglishNames.end()}; }
+std::vector<std::string> SampleNames()
+{
+    std::vector<std::string> names;
+    for (const SampleTint& sample : kSampleTints)
+        names.emplace_back(sample.englishName);
+    return names;
+}
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
 {

@@ -51,7 +51,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
 // for any other text.
 std::optional<Tint> ParseTint(std::string_view text);
 
-// A sample by its English name (suntan, bw, sepia) or the window's own text for it.
+// A sample by its English name or the window's own text for it (both in kSampleTints).
 std::optional<Tint> SampleNamed(std::string_view name);
 
 // The samples' English names, in the window's order.

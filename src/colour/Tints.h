@@ -29,11 +29,12 @@ constexpr Tint ClampToTintPlane(Tint tint)
 
 struct SampleTint {
     Tint tint;
-    const char* name;  // as the sample list shows it
+    const char* name;         // as the sample list shows it
+    const char* englishName;  // as a command line types it
 };
 
 inline constexpr std::array<SampleTint, 3> kSampleTints{{
-    {{-22, 16}, "日焼け色"},
-    {{0, 0}, "白黒"},
-    {{5, 16}, "セピア色"},
+    {{-22, 16}, "日焼け色", "suntan"},
+    {{0, 0}, "白黒", "bw"},
+    {{5, 16}, "セピア色", "sepia"},
 }};

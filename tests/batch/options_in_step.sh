@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The options tintara-batch's --help lists are the ones its manual page describes and its bash,
-# zsh and fish completions offer: each list, one option name a line, compared with --help's.
+# zsh and fish completions offer, and the samples it names are the ones the completions offer:
+# each list, one name a line, compared with --help's.
 #   options_in_step.sh /path/to/tintara-batch SOURCE_DIR
 set -uo pipefail
 batch=$1 source=$2
@@ -23,10 +24,25 @@ zsh_specs=$(grep -E "^  ['\"(]" "$source/packaging/completions/_tintara-batch" |
 fish=$(grep -oE -- ' -[sl] [a-z][a-z-]*' "$source/packaging/completions/tintara-batch.fish" |
   sed -E 's/^ -s /-/; s/^ -l /--/' | sort -u)
 
-for list in manual bash_words zsh_specs fish; do
-  diff -u <(echo "$help") <(echo "${!list}") >/tmp/options_in_step.$$ ||
-    { echo "FAIL: $list differs from --help (- --help, + $list):"; cat /tmp/options_in_step.$$; failures=$((failures + 1)); }
-done
+# The samples: the English names --help gives before each window's name in brackets, the
+# description's wrapped lines joined.
+help_samples=$(LC_ALL=C "$batch" --help | awk '/--sample/ { on = 1; print; next } /^ +-/ { on = 0 } on' |
+  tr -s '\n ' ' ' | grep -oE '[a-z]+ \(' | tr -d ' (' | sort)
+words() { tr ' ' '\n' | sort; }
+bash_samples=$(grep -- '--sample)' "$source/packaging/completions/tintara-batch.bash" | grep -oE "compgen -W '[^']*'" |
+  cut -d"'" -f2 | words)
+zsh_samples=$(grep -oE ':sample:\([^)]*\)' "$source/packaging/completions/_tintara-batch" | sed -E 's/.*\((.*)\)/\1/' | words)
+fish_samples=$(grep -- '-l sample' "$source/packaging/completions/tintara-batch.fish" | grep -oE -- "-a '[^']*'" |
+  cut -d"'" -f2 | words)
+
+# Each list against --help's: compare EXPECTED NAME.
+compare() {
+  diff -u <(echo "$1") <(echo "${!2}") >/tmp/options_in_step.$$ ||
+    { echo "FAIL: $2 differs from --help (- --help, + $2):"; cat /tmp/options_in_step.$$; failures=$((failures + 1)); }
+}
+for list in manual bash_words zsh_specs fish; do compare "$help" "$list"; done
+for list in bash_samples zsh_samples fish_samples; do compare "$help_samples" "$list"; done
+[ "$(echo "$help_samples" | wc -l)" -ge 3 ] || { echo "FAIL: --help names too few samples: $help_samples"; failures=$((failures + 1)); }
 rm -f /tmp/options_in_step.$$
 [ "$failures" -eq 0 ] && echo "PASS: options_in_step.sh ($(echo "$help" | wc -l) options)"
 exit $((failures > 0))

@@ -34,6 +34,19 @@ inline std::array<uint8_t, 4> U32Bytes(uint32_t v)
     return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
 }
 
+// Stores a value at a field's place in bytes that already reach past it.
+inline void WriteU16(std::span<uint8_t> bytes, size_t offset, uint16_t v)
+{
+    bytes[offset] = uint8_t(v);
+    bytes[offset + 1] = uint8_t(v >> 8);
+}
+
+inline void WriteU32(std::span<uint8_t> bytes, size_t offset, uint32_t v)
+{
+    WriteU16(bytes, offset, uint16_t(v));
+    WriteU16(bytes, offset + 2, uint16_t(v >> 16));
+}
+
 inline void PutU16(std::vector<uint8_t>& out, uint16_t v)
 {
     out.push_back(uint8_t(v));

@@ -1,6 +1,7 @@
 #pragma once
 // Facts of the bitmap file format that the reader, the writer and the pixel conversion share.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr uint32_t BmpFileHeaderSize = 14;
@@ -9,6 +10,35 @@ inline constexpr uint32_t BmpInfoHeaderSize = 40;
 inline constexpr uint32_t BmpInfoHeaderWithMasksSize = 52;  // from here on the masks are inside the header
 inline constexpr uint32_t BmpMaskBytes = 12;                // red, green, blue after a 40-byte header
 inline constexpr uint32_t BmpMaxPaletteEntries = 256;
+
+// Where each header field lies, counted from the file's first byte; all are little-endian.
+namespace BmpFileField {
+inline constexpr size_t FileSize = 2;     // 32 bits, then two reserved 16-bit fields
+inline constexpr size_t PixelOffset = 10;  // 32 bits
+inline constexpr size_t HeaderSize = BmpFileHeaderSize;  // 32 bits, opening either header
+}  // namespace BmpFileField
+
+// The core header's fields, all 16 bits.
+namespace BmpCoreField {
+inline constexpr size_t Width = BmpFileHeaderSize + 4;
+inline constexpr size_t Height = BmpFileHeaderSize + 6;
+inline constexpr size_t Planes = BmpFileHeaderSize + 8;
+inline constexpr size_t BitsPerPixel = BmpFileHeaderSize + 10;
+}  // namespace BmpCoreField
+
+// The info header's fields: 32 bits but for the 16-bit Planes and BitsPerPixel.
+namespace BmpInfoField {
+inline constexpr size_t Width = BmpFileHeaderSize + 4;
+inline constexpr size_t Height = BmpFileHeaderSize + 8;
+inline constexpr size_t Planes = BmpFileHeaderSize + 12;
+inline constexpr size_t BitsPerPixel = BmpFileHeaderSize + 14;
+inline constexpr size_t Compression = BmpFileHeaderSize + 16;
+inline constexpr size_t ImageSize = BmpFileHeaderSize + 20;
+inline constexpr size_t XPelsPerMeter = BmpFileHeaderSize + 24;
+inline constexpr size_t YPelsPerMeter = BmpFileHeaderSize + 28;
+inline constexpr size_t ClrUsed = BmpFileHeaderSize + 32;
+inline constexpr size_t ClrImportant = BmpFileHeaderSize + 36;
+}  // namespace BmpInfoField
 
 // The bits per pixel a bitmap can have.
 constexpr bool IsBmpDepth(uint32_t bits)

@@ -28,27 +28,25 @@ void Need(Bytes bytes, uint64_t at, uint64_t count)
 
 void ParseCoreHeader(Bytes b, BmpHeaders& headers)
 {
-    constexpr size_t h = BmpFileHeaderSize;
-    headers.width = ReadU16(b, h + 4);
-    headers.height = ReadU16(b, h + 6);
-    if (ReadU16(b, h + 8) != 1)
+    headers.width = ReadU16(b, BmpCoreField::Width);
+    headers.height = ReadU16(b, BmpCoreField::Height);
+    if (ReadU16(b, BmpCoreField::Planes) != 1)
         ThrowInvalid("the header gives a plane count other than 1");
-    headers.bitsPerPixel = ReadU16(b, h + 10);
+    headers.bitsPerPixel = ReadU16(b, BmpCoreField::BitsPerPixel);
 }
 
 void ParseInfoHeader(Bytes b, BmpHeaders& headers)
 {
-    constexpr size_t h = BmpFileHeaderSize;
-    headers.width = ReadI32(b, h + 4);
-    headers.height = ReadI32(b, h + 8);
-    if (ReadU16(b, h + 12) != 1)
+    headers.width = ReadI32(b, BmpInfoField::Width);
+    headers.height = ReadI32(b, BmpInfoField::Height);
+    if (ReadU16(b, BmpInfoField::Planes) != 1)
         ThrowInvalid("the header gives a plane count other than 1");
-    headers.bitsPerPixel = ReadU16(b, h + 14);
-    headers.compression = ReadU32(b, h + 16);
-    headers.kept.XPelsPerMeter = ReadI32(b, h + 24);
-    headers.kept.YPelsPerMeter = ReadI32(b, h + 28);
-    headers.kept.ClrUsed = ReadU32(b, h + 32);
-    headers.kept.ClrImportant = ReadU32(b, h + 36);
+    headers.bitsPerPixel = ReadU16(b, BmpInfoField::BitsPerPixel);
+    headers.compression = ReadU32(b, BmpInfoField::Compression);
+    headers.kept.XPelsPerMeter = ReadI32(b, BmpInfoField::XPelsPerMeter);
+    headers.kept.YPelsPerMeter = ReadI32(b, BmpInfoField::YPelsPerMeter);
+    headers.kept.ClrUsed = ReadU32(b, BmpInfoField::ClrUsed);
+    headers.kept.ClrImportant = ReadU32(b, BmpInfoField::ClrImportant);
 }
 
 // Bit-field masks follow a 40-byte header and sit inside the longer ones.
@@ -275,9 +273,9 @@ uint64_t HeadersBound(Bytes head)
 {
     if (!HasHeaders(head))
         return head.size();
-    const uint32_t headerSize = ReadU32(head, BmpFileHeaderSize);
+    const uint32_t headerSize = ReadU32(head, BmpFileField::HeaderSize);
     const bool core = headerSize == BmpCoreHeaderSize;
-    const uint64_t used = core ? 0 : ReadU32(head, BmpFileHeaderSize + 32);
+    const uint64_t used = core ? 0 : ReadU32(head, BmpInfoField::ClrUsed);
     const uint64_t entries = std::max<uint64_t>(used, BmpMaxPaletteEntries);
     return BmpFileHeaderSize + uint64_t{headerSize} + BmpMaskBytes + entries * 4;
 }
@@ -304,9 +302,9 @@ BmpHeaders ParseBmpHeaders(Bytes bytes)
     if (bytes[0] != 'B' || bytes[1] != 'M')
         ThrowInvalid("the file does not begin with BM");
     BmpHeaders headers;
-    headers.pixelOffset = ReadU32(bytes, 10);
-    Need(bytes, BmpFileHeaderSize, 4);
-    headers.headerSize = ReadU32(bytes, BmpFileHeaderSize);
+    headers.pixelOffset = ReadU32(bytes, BmpFileField::PixelOffset);
+    Need(bytes, BmpFileField::HeaderSize, 4);
+    headers.headerSize = ReadU32(bytes, BmpFileField::HeaderSize);
     if (headers.headerSize != BmpCoreHeaderSize && headers.headerSize < BmpInfoHeaderSize)
         ThrowInvalid("the header's size is none a bitmap has");
     Need(bytes, BmpFileHeaderSize, headers.headerSize);
@@ -326,14 +324,13 @@ uint64_t BmpBytesNeeded(Bytes head)
 {
     if (!HasHeaders(head))
         return head.size();
-    const uint32_t pixelOffset = ReadU32(head, 10);
-    const uint32_t headerSize = ReadU32(head, BmpFileHeaderSize);
+    const uint32_t pixelOffset = ReadU32(head, BmpFileField::PixelOffset);
+    const uint32_t headerSize = ReadU32(head, BmpFileField::HeaderSize);
     const bool core = headerSize == BmpCoreHeaderSize;
-    constexpr size_t h = BmpFileHeaderSize;
-    const int64_t width = core ? ReadU16(head, h + 4) : ReadI32(head, h + 4);
-    const int64_t height = core ? ReadU16(head, h + 6) : ReadI32(head, h + 8);
-    const uint32_t bits = ReadU16(head, core ? h + 10 : h + 14);
-    const uint32_t compression = core ? 0 : ReadU32(head, h + 16);
+    const int64_t width = core ? ReadU16(head, BmpCoreField::Width) : ReadI32(head, BmpInfoField::Width);
+    const int64_t height = core ? ReadU16(head, BmpCoreField::Height) : ReadI32(head, BmpInfoField::Height);
+    const uint32_t bits = ReadU16(head, core ? BmpCoreField::BitsPerPixel : BmpInfoField::BitsPerPixel);
+    const uint32_t compression = core ? 0 : ReadU32(head, BmpInfoField::Compression);
     return std::max<uint64_t>(HeadersBound(head), pixelOffset) +
            PixelDataBound(width, height < 0 ? -height : height, bits, IsRle({.compression = compression}));
 }

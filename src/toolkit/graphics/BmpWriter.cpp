@@ -38,39 +38,37 @@ Layout LayoutOf(const TBitmap& bitmap)
     return layout;
 }
 
+// The headers' fields go to their places in `out`, which holds both headers zeroed.
 void PutFileHeader(std::vector<uint8_t>& out, const Layout& layout)
 {
-    out.push_back('B');
-    out.push_back('M');
-    PutU32(out, layout.pixelOffset + layout.pixelBytes);
-    PutU16(out, 0);
-    PutU16(out, 0);
-    PutU32(out, layout.pixelOffset);
+    out[0] = 'B';
+    out[1] = 'M';
+    WriteU32(out, BmpFileField::FileSize, layout.pixelOffset + layout.pixelBytes);
+    WriteU32(out, BmpFileField::PixelOffset, layout.pixelOffset);
+    WriteU32(out, BmpFileField::HeaderSize, layout.headerSize);
 }
 
 void PutCoreHeader(std::vector<uint8_t>& out, const TBitmap& bitmap)
 {
-    PutU32(out, BmpCoreHeaderSize);
-    PutU16(out, uint16_t(bitmap.Width()));
-    PutU16(out, uint16_t(bitmap.Height()));
-    PutU16(out, 1);
-    PutU16(out, uint16_t(bitmap.BitsPerPixel()));
+    WriteU16(out, BmpCoreField::Width, uint16_t(bitmap.Width()));
+    WriteU16(out, BmpCoreField::Height, uint16_t(bitmap.Height()));
+    WriteU16(out, BmpCoreField::Planes, 1);
+    WriteU16(out, BmpCoreField::BitsPerPixel, uint16_t(bitmap.BitsPerPixel()));
 }
 
 void PutInfoHeader(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& layout)
 {
     const TBitmapHeader& header = bitmap.Header();
-    PutU32(out, BmpInfoHeaderSize);
-    PutU32(out, uint32_t(bitmap.Width()));
-    PutU32(out, uint32_t(header.TopDown ? -bitmap.Height() : bitmap.Height()));
-    PutU16(out, 1);
-    PutU16(out, uint16_t(bitmap.BitsPerPixel()));
-    PutU32(out, layout.masks ? BitFields : 0);
-    PutU32(out, layout.pixelBytes);
-    PutU32(out, uint32_t(header.XPelsPerMeter));
-    PutU32(out, uint32_t(header.YPelsPerMeter));
-    PutU32(out, layout.tableEntries > 0 ? uint32_t(layout.tableEntries) : header.ClrUsed);
-    PutU32(out, header.ClrImportant);
+    WriteU32(out, BmpInfoField::Width, uint32_t(bitmap.Width()));
+    WriteU32(out, BmpInfoField::Height, uint32_t(header.TopDown ? -bitmap.Height() : bitmap.Height()));
+    WriteU16(out, BmpInfoField::Planes, 1);
+    WriteU16(out, BmpInfoField::BitsPerPixel, uint16_t(bitmap.BitsPerPixel()));
+    WriteU32(out, BmpInfoField::Compression, layout.masks ? BitFields : 0);
+    WriteU32(out, BmpInfoField::ImageSize, layout.pixelBytes);
+    WriteU32(out, BmpInfoField::XPelsPerMeter, uint32_t(header.XPelsPerMeter));
+    WriteU32(out, BmpInfoField::YPelsPerMeter, uint32_t(header.YPelsPerMeter));
+    WriteU32(out, BmpInfoField::ClrUsed, layout.tableEntries > 0 ? uint32_t(layout.tableEntries) : header.ClrUsed);
+    WriteU32(out, BmpInfoField::ClrImportant, header.ClrImportant);
 }
 
 void PutMasks(std::vector<uint8_t>& out, const TBitmap& bitmap)
@@ -96,6 +94,7 @@ void PutTable(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& la
 // Everything before the pixel data.
 void PutHeaders(std::vector<uint8_t>& out, const TBitmap& bitmap, const Layout& layout)
 {
+    out.assign(BmpFileHeaderSize + layout.headerSize, 0);
     PutFileHeader(out, layout);
     if (layout.core)
         PutCoreHeader(out, bitmap);
