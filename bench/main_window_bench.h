@@ -2,6 +2,9 @@
 // The real main window for the benchmarks of its handlers: Qt's offscreen platform, settings in
 // a temporary folder, error boxes printed, and a 24-megapixel photo-sized picture as the source
 // and preview, as an open would leave them.
+#include "Application.h"
+#include "Desktop.h"
+#include "Dialogs.h"
 #include "Timing.h"
 #include "UnitAbout.h"
 #include "UnitMain.h"
@@ -117,5 +120,27 @@ inline void Report(benchmark::State& state, const char* name, const Timing& meas
     state.counters["wall_ratio"] = MedianRatio(measured.wall, reference.wall);
     state.counters["cpu_ratio"] = MedianRatio(measured.thread, reference.thread);
 }
+
+// Answers the open dialog with `open` and the save dialog with `save` while it lives.
+class DialogAnswers : public TDesktop {
+public:
+    DialogAnswers(std::string open, std::string save) : open_(std::move(open)), save_(std::move(save))
+    {
+        Application->SetDesktop(this);
+    }
+    ~DialogAnswers() override { Application->SetDesktop(nullptr); }
+    DialogAnswers(const DialogAnswers&) = delete;
+    DialogAnswers& operator=(const DialogAnswers&) = delete;
+
+    bool ExecutePictureDialog(TPictureDialog& dialog) override
+    {
+        dialog.FileName = dialog.DialogMode() == TPictureDialog::Mode::Open ? open_ : save_;
+        return true;
+    }
+
+private:
+    std::string open_;
+    std::string save_;
+};
 
 }  // namespace bench

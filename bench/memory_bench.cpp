@@ -56,10 +56,7 @@ void BM_PeakMemory(benchmark::State& state)
     QApplication::processEvents();
     const std::string photo = folder + "/photo.jpg", saved = folder + "/saved.bmp";
     WritePhoto(photo);
-    TPictureDialog::ExecuteSeam = [&](TPictureDialog& dialog) {
-        dialog.FileName = dialog.DialogMode() == TPictureDialog::Mode::Open ? photo : saved;
-        return true;
-    };
+    const bench::DialogAnswers answers(photo, saved);
     const double decoded = double(bench::kPictureBytes);
     for (auto _ : state) {
         const double idle = StatusBytes("VmRSS");
@@ -77,7 +74,6 @@ void BM_PeakMemory(benchmark::State& state)
         state.counters["jpeg_MB"] = double(std::filesystem::file_size(photo)) / 1e6;  // kept by the source
         state.counters["ratio"] = (StatusBytes("VmHWM") - idle) / decoded;
     }
-    TPictureDialog::ExecuteSeam = nullptr;
     std::filesystem::remove_all(folder);
 }
 

@@ -35,10 +35,7 @@ void BM_Save(benchmark::State& state)
 {
     TFormMain& form = bench::NoisePictureWindow();
     const std::string saved = bench::Folder() + "/saved.bmp", plain = bench::Folder() + "/plain.bmp";
-    TPictureDialog::ExecuteSeam = [&](TPictureDialog& dialog) {
-        dialog.FileName = saved;
-        return true;
-    };
+    const bench::DialogAnswers answers("", saved);
     const std::vector<uint8_t> bytes = WriteBmp(form.ImagePicture->Picture().Bitmap());
     PlainWrite(plain, bytes);
     form.SpeedButtonSaveClick(nullptr);
@@ -57,7 +54,6 @@ void BM_Save(benchmark::State& state)
         state.SetIterationTime(save.wall.back());
     }
     bench::Report(state, "save", save, "write", reference);
-    TPictureDialog::ExecuteSeam = nullptr;
     std::filesystem::remove_all(bench::Folder());
 }
 

@@ -2,7 +2,6 @@
 // screen: every kind of source the window opens, under a few tints, through the window's own
 // handlers on one side and the real command on the other.
 #include "../files/save_fixture.h"
-#include "Desktop.h"
 #include "Tints.h"
 #include "batch_fixture.h"
 
@@ -16,13 +15,8 @@ class SameBytesTest : public PictureWindowTest {
 protected:
     void SetUp() override
     {
-        ScreenBitsPerPixelSeam = 24;
+        dialogs.screenBitsPerPixel = 24;  // whatever the test's display has
         PictureWindowTest::SetUp();
-    }
-    void TearDown() override
-    {
-        PictureWindowTest::TearDown();
-        ScreenBitsPerPixelSeam = 0;
     }
 
     std::vector<uint8_t> WindowSaves(const Source& source, Tint tint)

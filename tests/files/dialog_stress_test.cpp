@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         OpenFixture::SetUp();
-        TPictureDialog::ExecuteSeam = nullptr;  // the real dialogs
+        Application->SetDesktop(nullptr);  // the real dialogs
         qtHandler = qInstallMessageHandler(Collect);
         for (int width = 40; width < 100; width += 10)
             pictures.push_back({Write("picture" + std::to_string(width) + ".bmp", SolidBmp(width, 30, 255, 0, 0)),

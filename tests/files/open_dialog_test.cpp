@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         OpenFixture::SetUp();
-        TPictureDialog::ExecuteSeam = nullptr;  // the real dialog
+        Application->SetDesktop(nullptr);  // the real dialog
     }
 
     // Runs the dialog; `inside` acts on it while it is shown and may accept it, else it is

@@ -1,6 +1,9 @@
 #pragma once
 // The main window with its open dialog answered by the test, and small picture files written
 // on the spot.
+#include "Application.h"
+#include "Desktop.h"
+#include "Dialogs.h"
 #include "MainWindowTest.h"
 
 #include <cstdint>
@@ -74,18 +77,26 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        TPictureDialog::ExecuteSeam = [this](TPictureDialog& dialog) {
-            if (!answer) return false;
-            dialog.FileName = *answer;
-            return true;
-        };
+        Application->SetDesktop(&answers);
     }
 
     void TearDown() override
     {
-        TPictureDialog::ExecuteSeam = nullptr;
+        Application->SetDesktop(nullptr);
         MainWindowTest::TearDown();
     }
+
+    // Answers the open dialog with `answer`, or cancels it when there is none.
+    struct Answers : TDesktop {
+        explicit Answers(const std::optional<std::string>& answer) : answer(answer) {}
+        bool ExecutePictureDialog(TPictureDialog& dialog) override
+        {
+            if (!answer) return false;
+            dialog.FileName = *answer;
+            return true;
+        }
+        const std::optional<std::string>& answer;
+    };
 
     std::string Write(const std::string& name, const Bytes& bytes)
     {
@@ -117,4 +128,5 @@ protected:
     }
 
     std::optional<std::string> answer;  // the dialog's answer; none cancels
+    Answers answers{answer};
 };

@@ -2,6 +2,8 @@
 // Pictures for the convert and save tests: hand-made bitmap files written into the test's
 // folder, opened and saved through the main window's own handlers with the dialogs answered.
 #include "../toolkit/bmp_fixture.h"
+#include "Application.h"
+#include "Desktop.h"
 #include "Dialogs.h"
 #include "MainWindowTest.h"
 
@@ -61,26 +63,33 @@ inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path)
 }
 
 // Answers the open and save dialogs with the names set here, as the user would; an empty
-// name cancels. Removed again when the test ends.
-class DialogAnswers {
+// name cancels. Answers the screen's depth too when one is set here. Removed again when the
+// test ends.
+class DialogAnswers : public TDesktop {
 public:
-    DialogAnswers()
-    {
-        TPictureDialog::ExecuteSeam = [this](TPictureDialog& dialog) {
-            const std::string& name = dialog.DialogMode() == TPictureDialog::Mode::Open ? open : save;
-            ++shown;
-            if (name.empty()) return false;
-            dialog.FileName = name;
-            return true;
-        };
-    }
-    ~DialogAnswers() { TPictureDialog::ExecuteSeam = nullptr; }
+    DialogAnswers() { Application->SetDesktop(this); }
+    ~DialogAnswers() override { Application->SetDesktop(nullptr); }
     DialogAnswers(const DialogAnswers&) = delete;
     DialogAnswers& operator=(const DialogAnswers&) = delete;
+
+    bool ExecutePictureDialog(TPictureDialog& dialog) override
+    {
+        const std::string& name = dialog.DialogMode() == TPictureDialog::Mode::Open ? open : save;
+        ++shown;
+        if (name.empty()) return false;
+        dialog.FileName = name;
+        return true;
+    }
+
+    int ScreenBitsPerPixel() const override
+    {
+        return screenBitsPerPixel != 0 ? screenBitsPerPixel : TDesktop::ScreenBitsPerPixel();
+    }
 
     std::string open;
     std::string save;
     int shown = 0;
+    int screenBitsPerPixel = 0;  // 0: the real screen's
 };
 
 // A 24-bit picture's pixel (x, y), y = 0 at the top, as blue, green, red.

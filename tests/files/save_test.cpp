@@ -92,7 +92,7 @@ TEST_F(SaveTest, TheDialogOffersFiveEntriesAndTakesTheNameAsTypedWithoutAQuestio
     Open("opened.bmp", file);
     const std::string target = Path("typed");
     WriteFile(target, {'o', 'l', 'd'});
-    TPictureDialog::ExecuteSeam = nullptr;  // Qt's own dialog from here on
+    Application->SetDesktop(nullptr);  // Qt's own dialog from here on
     bool shown = false;
     QTimer::singleShot(0, [&] {
         auto* qt = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());

@@ -1,5 +1,7 @@
 // Picking the tint by dragging on the colour plane, with simulated mouse events.
+#include "Application.h"
 #include "ColourPlane.h"
+#include "Desktop.h"
 #include "MainWindowTest.h"
 
 #include <QImage>
@@ -18,13 +20,13 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        ClipCursorSeam = [this](const TRect* rect) { clips.push_back(rect ? std::optional(*rect) : std::nullopt); };
+        Application->SetDesktop(&desktop);
         Probe().SetTint(0, 0);
         Probe().UpdateTint();
     }
     void TearDown() override
     {
-        ClipCursorSeam = nullptr;
+        Application->SetDesktop(nullptr);
         MainWindowTest::TearDown();
     }
 
@@ -48,6 +50,12 @@ protected:
     }
 
     std::vector<std::optional<TRect>> clips;  // each ClipCursor call: the rectangle, or none
+    // Records the confinements instead of holding the real pointer.
+    struct ClipRecorder : TDesktop {
+        explicit ClipRecorder(std::vector<std::optional<TRect>>& clips) : clips(clips) {}
+        void ClipCursor(const TRect* rect) override { clips.push_back(rect ? std::optional(*rect) : std::nullopt); }
+        std::vector<std::optional<TRect>>& clips;
+    } desktop{clips};
 };
 
 TEST_F(ColourPlanePickingTest, MovesMapColumnsAndRowsWithTruncatingDivision)

@@ -1,7 +1,9 @@
 // The colour plane on a screen of two device pixels to a pixel (QT_SCALE_FACTOR 2): the plane is
 // drawn from a picture computed at the device pixels, and a pointer on a device pixel picks the
 // tint of the logical pixel that holds it.
+#include "Application.h"
 #include "ColourPlane.h"
+#include "Desktop.h"
 #include "MainWindowTest.h"
 #include "MarkerGeometry.h"
 
@@ -23,11 +25,11 @@ protected:
         setenv("QT_SCALE_FACTOR", "2", 1);  // read when the application starts, in the first test
         MainWindowTest::SetUp();
         ASSERT_EQ(Plane()->devicePixelRatioF(), 2);
-        ClipCursorSeam = [](const TRect*) {};
+        Application->SetDesktop(&pointerLeftFree);
     }
     void TearDown() override
     {
-        ClipCursorSeam = nullptr;
+        Application->SetDesktop(nullptr);
         MainWindowTest::TearDown();
     }
 
@@ -41,6 +43,10 @@ protected:
         QMouseEvent event(type, inWindow, Plane()->window()->mapToGlobal(inWindow), button, held, Qt::NoModifier);
         QApplication::sendEvent(Plane()->window()->windowHandle(), &event);
     }
+    // Confines nothing: the real pointer stays free.
+    struct : TDesktop {
+        void ClipCursor(const TRect*) override {}
+    } pointerLeftFree;
 };
 
 TEST_F(ScaledPlaneTest, ThePlaneIsDrawnAtItsDevicePixels)

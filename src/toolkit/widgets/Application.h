@@ -1,6 +1,6 @@
 #pragma once
 // The application object: owns the Qt application, the forms it creates, the standard error
-// box, and the seam through which tests answer message boxes.
+// box, and what tests answer themselves: message boxes and the desktop.
 #include "Classes.h"
 
 #include <exception>
@@ -10,6 +10,7 @@
 #include <vector>
 
 class QApplication;
+class TDesktop;
 class TForm;
 
 class TApplication : public TObject {
@@ -47,7 +48,10 @@ public:
     void ShowException(const std::exception& e);
     static std::string ErrorBoxText(const std::string& message);
 
-    // Seam: when set, message boxes go here instead of to the screen.
+    // The desktop a test set for the widgets to ask (CurrentDesktop); null, the real one. And,
+    // when set, where message boxes go instead of to the screen.
+    TDesktop* Desktop() const { return desktop_; }
+    void SetDesktop(TDesktop* desktop) { desktop_ = desktop; }
     using MessageBoxHandler = std::function<void(const std::string& caption, const std::string& text)>;
     void SetMessageBoxHandler(MessageBoxHandler handler) { messageBoxHandler_ = std::move(handler); }
 
@@ -60,6 +64,7 @@ private:
     std::vector<TForm*> forms_;
     TForm* mainForm_ = nullptr;
     MessageBoxHandler messageBoxHandler_;
+    TDesktop* desktop_ = nullptr;
 };
 
 extern TApplication* Application;

@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include "Application.h"
 #include "Form.h"
 #include "WaylandPointerHold.h"
 #include "WindowSystem.h"
@@ -42,9 +43,19 @@ TRect LocalTo(const QWindow& window, const TRect& rect)
 }
 }  // namespace
 
-void ClipCursor(const TRect* rect)
+TDesktop& CurrentDesktop()
 {
-    if (ClipCursorSeam) return ClipCursorSeam(rect);
+    static TDesktop real;
+    TDesktop* set = Application->Desktop();
+    return set ? *set : real;
+}
+
+void ClipCursor(const TRect* rect) { CurrentDesktop().ClipCursor(rect); }
+
+int ScreenBitsPerPixel() { return CurrentDesktop().ScreenBitsPerPixel(); }
+
+void TDesktop::ClipCursor(const TRect* rect)
+{
     FreePointerX11();
     FreePointerWayland();
     QWindow* window = rect ? OwnerWindow(*rect) : nullptr;
@@ -55,10 +66,8 @@ void ClipCursor(const TRect* rect)
         HoldPointerX11(*window, LocalTo(*window, *rect));
 }
 
-int ScreenBitsPerPixel()
+int TDesktop::ScreenBitsPerPixel() const
 {
-    if (ScreenBitsPerPixelSeam != 0)
-        return ScreenBitsPerPixelSeam;
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->depth() : 24;
 }

@@ -3,7 +3,6 @@
 // colour depth.
 #include "Classes.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,17 +14,30 @@ std::string DragQueryFile(HDROP drop, unsigned index);
 // Releases a drop.
 void DragFinish(HDROP drop);
 
+class TPictureDialog;
+
+// The desktop the widgets ask for the screen's depth, the pointer's confinement and the picture
+// dialogs. This class is the real one; a test gives the application one of its own
+// (TApplication::SetDesktop) that answers some of these itself.
+class TDesktop {
+public:
+    virtual ~TDesktop() = default;
+    virtual int ScreenBitsPerPixel() const;
+    virtual void ClipCursor(const TRect* rect);
+    // Shows the dialog modally (defined with the dialogs); false when the user cancels.
+    virtual bool ExecutePictureDialog(TPictureDialog& dialog);
+};
+
+// The desktop set on the application, or the real one when none is.
+TDesktop& CurrentDesktop();
+
 // The primary screen's colour depth in bits per pixel (24 when there is no screen): pictures
-// are read for it.
+// are read for it. Asks CurrentDesktop().
 int ScreenBitsPerPixel();
-// Seam: when set, ScreenBitsPerPixel answers this depth instead of the screen's.
-inline int ScreenBitsPerPixelSeam = 0;
 
 // Confines the pointer to a screen rectangle (right and bottom exclusive); null frees it. The
 // rectangle is in Qt's device-independent pixels and lies in one top-level window; the pointer
 // is held on the device pixels whose logical pixels lie in the rectangle: on X11 through a
 // grab confined to a window, on Wayland through the compositor's pointer constraints. Where
-// neither is offered the pointer stays free.
+// neither is offered the pointer stays free. Asks CurrentDesktop().
 void ClipCursor(const TRect* rect);
-// Seam: when set, ClipCursor reports here instead of confining the real pointer.
-inline std::function<void(const TRect* rect)> ClipCursorSeam;

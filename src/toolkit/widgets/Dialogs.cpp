@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include "Desktop.h"
 #include "PicturePreview.h"
 #include "QtConvert.h"
 
@@ -101,21 +102,22 @@ void AddPreview(QFileDialog& dialog)
 }
 }  // namespace
 
-bool TPictureDialog::Execute()
+bool TPictureDialog::Execute() { return CurrentDesktop().ExecutePictureDialog(*this); }
+
+bool TDesktop::ExecutePictureDialog(TPictureDialog& picture)
 {
-    if (ExecuteSeam) return ExecuteSeam(*this);
-    PictureFileDialog dialog(QApplication::activeWindow(),
-                             mode_ == Mode::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    const bool open = picture.DialogMode() == TPictureDialog::Mode::Open;
+    PictureFileDialog dialog(QApplication::activeWindow(), open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    const NameFilters filters(Filter);
+    const NameFilters filters(picture.Filter);
     dialog.setNameFilters(filters.filters);
-    if (FilterIndex >= 1 && FilterIndex <= filters.filters.size())
-        dialog.selectNameFilter(filters.filters[FilterIndex - 1]);
-    if (!InitialDir.empty()) dialog.setDirectory(QFile::decodeName(InitialDir.c_str()));
-    if (!FileName.empty()) dialog.selectFile(QFile::decodeName(FileName.c_str()));
+    if (picture.FilterIndex >= 1 && picture.FilterIndex <= filters.filters.size())
+        dialog.selectNameFilter(filters.filters[picture.FilterIndex - 1]);
+    if (!picture.InitialDir.empty()) dialog.setDirectory(QFile::decodeName(picture.InitialDir.c_str()));
+    if (!picture.FileName.empty()) dialog.selectFile(QFile::decodeName(picture.FileName.c_str()));
     AddPreview(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    FileName = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
-    FilterIndex = filters.IndexOf(dialog.selectedNameFilter());
+    picture.FileName = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    picture.FilterIndex = filters.IndexOf(dialog.selectedNameFilter());
     return true;
 }

@@ -3,7 +3,6 @@
 // FilterIndex counts from 1 and keeps the entry last confirmed.
 #include "Classes.h"
 
-#include <functional>
 #include <string>
 
 class TPictureDialog : public TObject {
@@ -16,11 +15,9 @@ public:
     std::string FileName;
     std::string InitialDir;
 
-    // Runs the dialog modally; false when the user cancels.
+    // Runs the dialog modally, through CurrentDesktop(); false when the user cancels.
     bool Execute();
 
-    // Seam: when set, Execute asks this instead of showing a dialog (tests answer it).
-    static inline std::function<bool(TPictureDialog&)> ExecuteSeam;
     Mode DialogMode() const { return mode_; }
 
 private:

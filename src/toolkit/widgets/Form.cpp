@@ -220,7 +220,6 @@ bool TForm::CloseQuery()
 
 int TForm::ShowModal()
 {
-    if (ModalSeam) return ModalSeam(*this);
     modalResult_ = mrNone;
     widget_->setWindowModality(Qt::ApplicationModal);
     Show();

@@ -96,8 +96,6 @@ public:
     // The button that Enter presses.
     void SetDefaultButton(std::function<void()> press) { defaultButton_ = std::move(press); }
 
-    // Seam: when set, ShowModal asks this instead of running a modal loop (tests answer it).
-    static inline std::function<int(TForm&)> ModalSeam;
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnResize;
