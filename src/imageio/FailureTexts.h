@@ -1,8 +1,7 @@
 #pragma once
-// The failure texts of imageio's own that the command shows, in English words. Translatable
-// marks them for xgettext, which collects them into the command's catalogue; the command says
-// them in the user's language (batch/FailureText.cpp), keeping what follows one (a library's own
-// words) as it is.
+// imageio's own failure texts, in English words. Translatable marks them for xgettext, which
+// collects them into the command's catalogue; the command says them in the user's language
+// (batch/FailureText.cpp), keeping what follows one (a library's own words) as it is.
 
 constexpr const char* Translatable(const char* english) { return english; }
 
