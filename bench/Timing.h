@@ -1,6 +1,9 @@
 #pragma once
-// Timing of the benchmarks' runs: processor and wall time of each run, and medians, which
-// resist the odd run that another program's burst of activity slowed down.
+// Timing of the benchmarks' runs: processor and wall time of each run, a step and its reference
+// run in turns, and medians, which resist the odd run that another program's burst of activity
+// slowed down.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -43,6 +46,22 @@ struct Timing {
         wall.push_back(WallSeconds() - w);
     }
 };
+
+// Times the measured step and its reference once in each iteration, taking turns at going first
+// so that both meet the same machine load and neither always finds the caches warm; an
+// iteration counts the measured step's wall time.
+template <class Step, class ReferenceStep>
+void TimeInTurns(benchmark::State& state, Timing& measured, Step&& step, Timing& reference, ReferenceStep&& referenceStep)
+{
+    bool referenceFirst = true;
+    for (auto _ : state) {
+        if (referenceFirst) reference.Add(referenceStep);
+        measured.Add(step);
+        if (!referenceFirst) reference.Add(referenceStep);
+        referenceFirst = !referenceFirst;
+        state.SetIterationTime(measured.wall.back());
+    }
+}
 
 inline double Median(std::vector<double> values)
 {

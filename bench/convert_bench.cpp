@@ -54,14 +54,7 @@ void Convert(benchmark::State& state, bool shown)
         form.SpeedButtonChangeClick(nullptr);
         benchmark::DoNotOptimize(form.ImagePicture->Picture().Bitmap().ScanLine(0));
     };
-    bool copyFirst = true;
-    for (auto _ : state) {
-        if (copyFirst) copy.Add(memcpyRun);
-        convert.Add(convertRun);
-        if (!copyFirst) copy.Add(memcpyRun);
-        copyFirst = !copyFirst;
-        state.SetIterationTime(convert.wall.back());
-    }
+    bench::TimeInTurns(state, convert, convertRun, copy, memcpyRun);
     bench::Report(state, "convert", convert, "memcpy", copy);
     state.counters["paints"] = double(paints.count) / double(state.iterations());
     form.ImagePicture->Widget()->removeEventFilter(&paints);

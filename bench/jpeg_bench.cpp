@@ -179,17 +179,7 @@ template <typename Measured, typename Reference>
 void Compare(benchmark::State& state, Measured&& measured, Reference&& reference)
 {
     bench::Timing referenceRuns, measuredRuns;
-    bool referenceFirst = true;
-    for (auto _ : state) {
-        // Alternating the order keeps either side from always finding the caches warm.
-        if (referenceFirst)
-            referenceRuns.Add(reference);
-        measuredRuns.Add(measured);
-        state.SetIterationTime(measuredRuns.wall.back());
-        if (!referenceFirst)
-            referenceRuns.Add(reference);
-        referenceFirst = !referenceFirst;
-    }
+    bench::TimeInTurns(state, measuredRuns, measured, referenceRuns, reference);
     state.counters["reference_ms"] = 1000 * bench::Median(referenceRuns.wall);
     state.counters["measured_ms"] = 1000 * bench::Median(measuredRuns.wall);
     state.counters["ratio"] = bench::MedianRatio(measuredRuns.wall, referenceRuns.wall);

@@ -96,21 +96,6 @@ inline void ShowExposed(TFormMain& form)
     }
 }
 
-// Times the measured step and its reference once in each iteration, taking turns at going first
-// so that both meet the same machine load; an iteration counts the measured step's wall time.
-template <class Step, class ReferenceStep>
-void TimeInTurns(benchmark::State& state, Timing& measured, Step&& step, Timing& reference, ReferenceStep&& referenceStep)
-{
-    bool referenceFirst = true;
-    for (auto _ : state) {
-        if (referenceFirst) reference.Add(referenceStep);
-        measured.Add(step);
-        if (!referenceFirst) reference.Add(referenceStep);
-        referenceFirst = !referenceFirst;
-        state.SetIterationTime(measured.wall.back());
-    }
-}
-
 // Counters of one measured step against its reference: median times and ratios.
 inline void Report(benchmark::State& state, const char* name, const Timing& measured, const char* referenceName,
                    const Timing& reference)

@@ -45,14 +45,7 @@ void BM_Save(benchmark::State& state)
     bench::Timing reference, save;
     const auto plainRun = [&] { PlainWrite(plain, bytes); };
     const auto saveRun = [&] { form.SpeedButtonSaveClick(nullptr); };
-    bool plainFirst = true;
-    for (auto _ : state) {
-        if (plainFirst) reference.Add(plainRun);
-        save.Add(saveRun);
-        if (!plainFirst) reference.Add(plainRun);
-        plainFirst = !plainFirst;
-        state.SetIterationTime(save.wall.back());
-    }
+    bench::TimeInTurns(state, save, saveRun, reference, plainRun);
     bench::Report(state, "save", save, "write", reference);
     std::filesystem::remove_all(bench::Folder());
 }

@@ -1,6 +1,7 @@
 #include "FailureText.h"
 
 #include "Exception.h"
+#include "FailureTexts.h"
 #include "FileTarget.h"
 #include "Format.h"
 #include "Messages.h"
@@ -26,7 +27,8 @@ std::string WithReason(const std::string& text, const EStreamError& error, const
 
 std::string Shown(const std::string& name) { return name == kStandardStream ? Tr("standard output") : QuotedName(name); }
 
-// The window's messages of a file that is no picture read here, in the user's language.
+// The window's messages of a file that is no picture read here, and imageio's own texts, in the
+// user's language.
 std::string PictureText(const std::string& message, const std::string& input)
 {
     if (const std::string extension = FileExtension(input); message == Format(Msg::UnknownExtension, {extension}))
@@ -38,6 +40,9 @@ std::string PictureText(const std::string& message, const std::string& input)
         return Tr("not a valid icon");
     if (message == Msg::InvalidMetafile)
         return Tr("not a valid metafile");
+    for (const char* own : {kContentOfNoFormat, kTiffExifNotAdded})
+        if (message.starts_with(own))
+            return Tr(own) + message.substr(std::strlen(own));
     return message;
 }
 

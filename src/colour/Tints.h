@@ -9,12 +9,17 @@ struct Tint {
     bool operator==(const Tint&) const = default;
 };
 
-// The scroll bars' ranges. The Cr bar runs from top to bottom over -128..127 and holds -Cr, so
+// One chroma axis of the colour plane and of a scroll bar: -128..127, 256 steps.
+inline constexpr int kChromaMin = -128;
+inline constexpr int kChromaMax = 127;
+inline constexpr int kChromaSteps = kChromaMax - kChromaMin + 1;
+
+// The scroll bars' ranges. The Cr bar runs from top to bottom over the axis and holds -Cr, so
 // Cr spans -127..128.
-inline constexpr int kCbMin = -128;
-inline constexpr int kCbMax = 127;
-inline constexpr int kCrMin = -127;
-inline constexpr int kCrMax = 128;
+inline constexpr int kCbMin = kChromaMin;
+inline constexpr int kCbMax = kChromaMax;
+inline constexpr int kCrMin = -kChromaMax;
+inline constexpr int kCrMax = -kChromaMin;
 
 constexpr bool InTintPlane(Tint tint)
 {

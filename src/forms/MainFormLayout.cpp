@@ -73,7 +73,7 @@ void CreateControls(TFormMain& f)
 {
     const TBitmap none;
     const TBitmap strokeH = FormPicture("arrow_h.bmp"), strokeV = FormPicture("arrow_v.bmp");
-    f.ImageGrade = Image(f, nullptr, "ImageGrade", {8, 8, 360, 300},
+    f.ImageGrade = Image(f, nullptr, "ImageGrade", {8, 8, kColourPlaneWidth, 300},
                          ColourPlaneBitmap(kColourPlaneWidth, kColourPlaneHeight), true);
     f.ImageGrade->SetDevicePicture(DeviceColourPlane);
     f.LabelCb = Label(f, "LabelCb", {14, 340, 108, 12}, "Cb (色相 -128～127)");
@@ -101,7 +101,7 @@ void CreateControls(TFormMain& f)
     f.PanelPicture = Named(f.AddControl<TPanel>(nullptr), "PanelPicture", {400, 40, 184, 288});
     f.ImagePicture = Image(f, f.PanelPicture->Widget(), "ImagePicture", {1, 1, 182, 286}, none, true);
     f.ScrollBarCb = Named(f.AddControl<TScrollBar>(nullptr, TScrollBar::TScrollBarKind::sbHorizontal, kCbMin, kCbMax),
-                          "ScrollBarCb", {8, 312, 360, 16});
+                          "ScrollBarCb", {8, 312, kColourPlaneWidth, 16});
     f.ScrollBarCr = Named(f.AddControl<TScrollBar>(nullptr, TScrollBar::TScrollBarKind::sbVertical, -kCrMax, -kCrMin),
                           "ScrollBarCr", {376, 8, 16, 300});
     f.EditCb = Named(f.AddControl<TEdit>(nullptr, "0"), "EditCb", {128, 336, 57, 20});

@@ -1,6 +1,7 @@
 #include "PictureFiles.h"
 
 #include "Exception.h"
+#include "FailureTexts.h"
 #include "Format.h"
 #include "Formats.h"
 #include "InputFile.h"
@@ -29,7 +30,7 @@ ImageFormat FormatToRead(const std::string& path)
     if (!named)
         throw EInvalidGraphic(Format(Msg::UnknownExtension, {extension}));
     if (*named != ImageFormat::Bmp && *named != ImageFormat::Jpeg)
-        throw EInvalidGraphic("the content is of no picture format read here, whatever the extension says");
+        throw EInvalidGraphic(kContentOfNoFormat);
     return *named;
 }
 

@@ -1,6 +1,7 @@
 #include "TiffExif.h"
 
 #include "Exception.h"
+#include "FailureTexts.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -46,7 +47,7 @@ void WriteTiffWithExif(const OutputPath& path, std::vector<uint8_t> tiff, std::s
                 own.add(datum);
         image->writeMetadata();
     } catch (const Exiv2::AnyError& e) {
-        throw EWriteError(std::string("TIFF: the EXIF data cannot be added: ") + e.what());
+        throw EWriteError(std::string(kTiffExifNotAdded) + ": " + e.what());
     }
     Exiv2::BasicIo& io = image->io();
     WriteFileWhole(path, std::span(io.mmap(), io.size()), flush);

@@ -1,4 +1,5 @@
 // Picking the tint by dragging on the colour plane, with the pointer held inside the plane.
+#include "ColourPlane.h"
 #include "MarkerGeometry.h"
 #include "UnitMain.h"
 
@@ -9,8 +10,8 @@ void TFormMain::ImageGradeMouseDown(TObject* /*Sender*/, TMouseButton /*Button*/
 {
     if (!Shift.contains(TShiftFlag::ssLeft)) return;
     FDragging = true;
-    const TPoint corner = ClientToScreen({8, 8});
-    const TRect confinement{corner.X, corner.Y, corner.X + 360, corner.Y + ImageGrade->Height()};
+    const TPoint corner = ClientToScreen({ImageGrade->Left(), ImageGrade->Top()});
+    const TRect confinement{corner.X, corner.Y, corner.X + kColourPlaneWidth, corner.Y + ImageGrade->Height()};
     ClipCursor(&confinement);
 }
 

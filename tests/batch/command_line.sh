@@ -88,7 +88,7 @@ for locale in C.UTF-8 ja_JP.UTF-8; do
 
   # Failures: one line each, naming the file and the cause.
   cp "$fixtures/cmyk.jpg" cmyk.jpg
-  touch afile
+  touch afile empty.png
   python3 -c "import struct; w=h=30000
 open('huge.bmp','wb').write(struct.pack('<2sIHHI',b'BM',54+w*h*3,0,0,54)+struct.pack('<IiiHHIIiiII',40,w,h,1,24,0,w*h*3,0,0,0,0)+bytes(64))
 open('planes.bmp','wb').write(struct.pack('<2sIHHI',b'BM',102,0,0,54)+struct.pack('<IiiHHIIiiII',40,4,4,2,24,0,48,0,0,0,0)+bytes(48))"
@@ -104,6 +104,7 @@ a file that is missing|missing.jpg|$(say "missing.jpg: cannot open missing.jpg: 
 an output that cannot be created|-o afile/x.bmp shoot/a.jpg|$(say "shoot/a.jpg: cannot create afile/x.bmp: Not a directory" "shoot/a.jpg: ﾌｧｲﾙ afile/x.bmp を作成できません: ディレクトリではありません")
 a write that fails|-o /dev/full shoot/a.jpg|$(say "shoot/a.jpg: cannot create /dev/full: Invalid argument" "shoot/a.jpg: ﾌｧｲﾙ /dev/full を作成できません: 無効な引数です")
 a JPEG the library refuses|cmyk.jpg|cmyk.jpg: JPEG: Unsupported color conversion request
+a file whose content shows no format|empty.png|$(say "empty.png: the content is of no picture format read here, whatever the extension says" "empty.png: 内容はここで読めるどの画像形式でもありません (拡張子が何であっても)")
 a bitmap the reader refuses|planes.bmp|$(say "planes.bmp: not a valid bitmap: the header gives a plane count other than 1" "planes.bmp: ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です: ヘッダーのプレーン数が 1 ではありません")
 a picture too large for memory|huge.bmp|$(say "huge.bmp: not enough memory" "huge.bmp: このコマンドを実行するのに十分な記憶域がありません。")
 LINES

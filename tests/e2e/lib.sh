@@ -5,6 +5,8 @@ set -euo pipefail
 
 E2E_TMP=$(mktemp -d)
 export XDG_CONFIG_HOME="$E2E_TMP/config"
+# The program's settings store, a registry file in the settings folder.
+E2E_STORE="$XDG_CONFIG_HOME/Korvel/Tintara.reg"
 export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -137,14 +139,17 @@ e2e_pixel() {
 # the tint (the store keeps Cb and Cr plus 128), no folder.
 #   e2e_store_settings LEFT TOP WIDTH HEIGHT CB CR
 e2e_store_settings() {
-  local store="$XDG_CONFIG_HOME/Korvel/Tintara.reg"
-  mkdir -p "$(dirname "$store")"
+  mkdir -p "$(dirname "$E2E_STORE")"
   {
     printf '%s\n' REGEDIT4 '' '[HKEY_CURRENT_USER\Software\Korvel\Tintara]'
     printf '"%s"=dword:%08x\n' Top "$2" Left "$1" Height "$4" Width "$3" Cb $(($5 + 128)) Cr $(($6 + 128))
     printf '%s\n' '"Dir"=""' ''
-  } >"$store"
+  } >"$E2E_STORE"
 }
+
+# Prints the value the settings store holds under a name, as its eight hexadecimal digits.
+#   e2e_stored NAME
+e2e_stored() { sed -n "s/^\"$1\"=dword://p" "$E2E_STORE"; }
 
 # A one-colour 24-bit bitmap file: e2e_bmp FILE WIDTH HEIGHT "B G R" (bytes in octal escapes).
 e2e_bmp() {
@@ -205,5 +210,13 @@ e2e_answer_dialog() {
 }
 
 e2e_screenshot() { import -window root "$1"; }
+# Keeps a screenshot for a person to look at, as $TINTARA_E2E_SHOTS/NAME, when that folder is
+# set; does nothing otherwise.
+#   e2e_shot NAME
+e2e_shot() {
+  [ -n "${TINTARA_E2E_SHOTS:-}" ] || return 0
+  mkdir -p "$TINTARA_E2E_SHOTS"
+  e2e_screenshot "$TINTARA_E2E_SHOTS/$1"
+}
 
 e2e_pass() { echo "PASS: $(basename "$0")"; }

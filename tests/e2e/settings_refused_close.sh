@@ -9,7 +9,6 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/settings_close.sh"
 program=$1
-store="$XDG_CONFIG_HOME/Korvel/Tintara.reg"
 
 # The error box: a visible window titled "Tintara" other than the main window.
 error_box() { xdotool search --onlyvisible --name '^Tintara$' 2>/dev/null | grep -vx "${E2E_WINDOW:-}" | head -n 1 | grep .; }
@@ -56,16 +55,16 @@ expect_refused_close
 rm "$XDG_CONFIG_HOME/Korvel"
 
 # 2. A read-only store with every value.
-mkdir -p "$(dirname "$store")"
+mkdir -p "$(dirname "$E2E_STORE")"
 printf '%s\n' REGEDIT4 '' '[HKEY_CURRENT_USER\Software\Korvel\Tintara]' '"Top"=dword:00000032' \
   '"Left"=dword:0000003c' '"Height"=dword:00000258' '"Width"=dword:00000320' '"Cb"=dword:0000006a' \
-  '"Cr"=dword:00000090' '"Dir"="/pictures/"' '' >"$store"
-chmod 444 "$store"
-cp "$store" "$E2E_TMP/store-before"
+  '"Cr"=dword:00000090' '"Dir"="/pictures/"' '' >"$E2E_STORE"
+chmod 444 "$E2E_STORE"
+cp "$E2E_STORE" "$E2E_TMP/store-before"
 e2e_start "$program"
 expect_place_and_size "60 50 792 573"
 expect_refused_close
-cmp -s "$store" "$E2E_TMP/store-before" || e2e_fail "the read-only store was changed"
+cmp -s "$E2E_STORE" "$E2E_TMP/store-before" || e2e_fail "the read-only store was changed"
 
 expect_clean_exits
 e2e_pass

@@ -6,7 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/settings_close.sh"
 program=$1
-store="$XDG_CONFIG_HOME/Korvel/Tintara.reg"
 
 # Waits until the window has the given place and size (X applies them asynchronously).
 geometry_is() { [ "$(e2e_position "$E2E_WINDOW") $(e2e_size "$E2E_WINDOW")" = "$1" ]; }
@@ -28,7 +27,7 @@ client_height=500
 
 e2e_start "$program"
 wait_geometry "204 375 592 379"
-[ -f "$store" ] || e2e_fail "the first start wrote no settings"
+[ -f "$E2E_STORE" ] || e2e_fail "the first start wrote no settings"
 
 xdotool windowmove "$E2E_WINDOW" 100 80
 xdotool windowsize "$E2E_WINDOW" "$client_width" "$client_height"
@@ -42,7 +41,7 @@ close_program
 # Outer size = client size + 8 x 27; the tint stored as value + 128.
 for line in '"Top"=dword:00000050' '"Left"=dword:00000064' '"Height"=dword:0000020f' \
             '"Width"=dword:000002c4' '"Cb"=dword:0000006a' '"Cr"=dword:00000090' '"Dir"=""'; do
-  grep -qxF "$line" "$store" || { cat "$store" >&2; e2e_fail "the store lacks $line"; }
+  grep -qxF "$line" "$E2E_STORE" || { cat "$E2E_STORE" >&2; e2e_fail "the store lacks $line"; }
 done
 
 e2e_start "$program"

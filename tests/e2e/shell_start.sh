@@ -5,17 +5,11 @@
 # Screenshots go to $TINTARA_E2E_SHOTS when that is set.
 source "$(dirname "$0")/lib.sh"
 
-shot() {
-  [ -n "${TINTARA_E2E_SHOTS:-}" ] || return 0
-  mkdir -p "$TINTARA_E2E_SHOTS"
-  e2e_screenshot "$TINTARA_E2E_SHOTS/$1"
-}
-
 e2e_start "$1"
 [ "$(e2e_size "$E2E_WINDOW")" = "592 379" ] || e2e_fail "client size $(e2e_size "$E2E_WINDOW"), not 592 379"
 [[ "$(xprop -id "$E2E_WINDOW" _NET_WM_ICON)" == *"Icon (32 x 32)"* ]] || e2e_fail "the main window has no 32 x 32 icon"
 e2e_wait_painted "$E2E_WINDOW"
-shot shell_main.png
+e2e_shot shell_main.png
 
 read -r x y < <(e2e_position "$E2E_WINDOW")
 xdotool mousemove $((x + 549)) $((y + 20)) click 1
@@ -26,7 +20,7 @@ hints=$(xprop -id "$about" WM_NORMAL_HINTS)
   e2e_fail "the about box offers other sizes: $hints"
 [ "$(e2e_position "$about")" = "418 454" ] || e2e_fail "about box at $(e2e_position "$about"), not centred"
 e2e_wait_painted "$about"
-shot shell_about.png
+e2e_shot shell_about.png
 
 # Keys go to the window under the pointer (no window manager): point at the box's texts.
 read -r ax ay < <(e2e_position "$about")
@@ -44,5 +38,5 @@ xdotool mousemove $((ax + 100)) $((ay + 60)) mouseup 1
 xdotool key Return
 e2e_wait_gone "バージョン情報"
 kill -0 "$E2E_APP_PID" || e2e_fail "the program ended"
-shot shell_after_about.png
+e2e_shot shell_after_about.png
 e2e_pass

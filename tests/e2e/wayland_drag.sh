@@ -11,15 +11,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/settings_close.sh"
 program=$1
-store="$XDG_CONFIG_HOME/Korvel/Tintara.reg"
 log="$E2E_TMP/app.log"
-
-shot() {
-  [ -n "${TINTARA_E2E_SHOTS:-}" ] || return 0
-  mkdir -p "$TINTARA_E2E_SHOTS"
-  e2e_screenshot "$TINTARA_E2E_SHOTS/wayland-$1.png"
-}
-stored() { sed -n "s/^\"$1\"=dword://p" "$store"; }
 
 # A place far off any screen, and the tint (-128, -127), whose green background shows where the
 # compositor put the window.
@@ -79,7 +71,7 @@ xdotool mousemove 10 40
 e2e_wait place_is "$((left - ox)) $((top - oy))" ||
   e2e_fail "pointer at $(last_place) on the surface, not held at the plane's corner $((left - ox)) $((top - oy))"
 background_is 255,145,0  # (-128, 127)
-shot dragging
+e2e_shot wayland-dragging.png
 xdotool mouseup 1
 released() { grep -qE 'zwp_confined_pointer_v1@[0-9]+\.destroy\(\)' "$log"; }
 e2e_wait released || e2e_fail "the release did not end the confinement"
@@ -92,6 +84,6 @@ status=0
 wait "$E2E_APP_PID" || status=$?
 E2E_APP_PID=
 [ "$status" = 0 ] || e2e_fail "the program ended with status $status"
-[ "$(stored Left) $(stored Top)" = "000009c4 000005dc" ] || e2e_fail "the stored place became $(stored Left) $(stored Top)"
-[ "$(stored Cb) $(stored Cr)" = "00000000 000000ff" ] || e2e_fail "the stored tint is $(stored Cb) $(stored Cr), not (-128, 127)"
+[ "$(e2e_stored Left) $(e2e_stored Top)" = "000009c4 000005dc" ] || e2e_fail "the stored place became $(e2e_stored Left) $(e2e_stored Top)"
+[ "$(e2e_stored Cb) $(e2e_stored Cr)" = "00000000 000000ff" ] || e2e_fail "the stored tint is $(e2e_stored Cb) $(e2e_stored Cr), not (-128, 127)"
 e2e_pass

@@ -87,7 +87,7 @@ TEST_F(ColourPlanePickingTest, PressConfinesThePointerAndReleaseFreesIt)
     EXPECT_TRUE(f.Dragging());
     const TPoint corner = f.ClientToScreen({8, 8});
     ASSERT_EQ(clips.size(), 1u);
-    EXPECT_EQ(clips[0], (TRect{corner.X, corner.Y, corner.X + 360, corner.Y + 302}));
+    EXPECT_EQ(clips[0], (TRect{corner.X, corner.Y, corner.X + kColourPlaneWidth, corner.Y + kColourPlaneHeight}));
     ExpectTint(10, 20);  // a press alone picks nothing
 
     f.EditCb->SetText("junk");
@@ -167,7 +167,8 @@ TEST_F(ColourPlanePickingTest, TheBottomRowKeepsMinus128OnlyWhenReachedSlowly)
         EXPECT_EQ(f.EditCr->Text(), std::to_string(c.crs.back()));
         Release(180, c.rows.back());
         const TPoint corner = f.ClientToScreen({8, 8});
-        EXPECT_EQ(clips[clips.size() - 2], (TRect{corner.X, corner.Y, corner.X + 360, corner.Y + c.planeHeight}));
+        EXPECT_EQ(clips[clips.size() - 2],
+                  (TRect{corner.X, corner.Y, corner.X + kColourPlaneWidth, corner.Y + c.planeHeight}));
     }
 }
 
@@ -180,9 +181,10 @@ TEST_F(ColourPlanePickingTest, ThePictureIsShownPixelForPixelOrStretchedToTheHei
         return QColor(p[2], p[1], p[0]);
     };
     QImage shown = f.ImageGrade->Rendered().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(shown.size(), QSize(360, 302));
-    for (int y = 0; y < 302; y += 7)
-        for (int x = 0; x < 360; x += 11) ASSERT_EQ(shown.pixelColor(x, y), source(x, y)) << x << ", " << y;
+    ASSERT_EQ(shown.size(), QSize(kColourPlaneWidth, kColourPlaneHeight));
+    for (int y = 0; y < kColourPlaneHeight; y += 7)
+        for (int x = 0; x < kColourPlaneWidth; x += 11)
+            ASSERT_EQ(shown.pixelColor(x, y), source(x, y)) << x << ", " << y;
 
     f.SetBounds(f.Left(), f.Top(), 600, 700);
     shown = f.ImageGrade->Rendered().convertToFormat(QImage::Format_RGB32);

@@ -62,10 +62,11 @@ TEST_F(ScaledPlaneTest, ThePlaneIsDrawnAtItsDevicePixels)
         return qRgb(p[2], p[1], p[0]);
     };
     for (int y : {148, 149, 150})
-        for (int x = 0; x < 360; ++x) ASSERT_EQ(shown.pixel(2 * x, 2 * y), planePixel(x, y)) << x << ", " << y;
+        for (int x = 0; x < kColourPlaneWidth; ++x)
+            ASSERT_EQ(shown.pixel(2 * x, 2 * y), planePixel(x, y)) << x << ", " << y;
     // ...and the device pixels between them add colours of their own.
     std::set<QRgb> logical, device;
-    for (int x = 0; x < 360; ++x) logical.insert(planePixel(x, 149));
+    for (int x = 0; x < kColourPlaneWidth; ++x) logical.insert(planePixel(x, 149));
     for (int x = 0; x < 720; ++x) device.insert(shown.pixel(x, 298));
     EXPECT_GT(device.size(), logical.size());
     // The corners keep their colours, and the tint (0, 0) points at the neutral grey.
@@ -75,7 +76,7 @@ TEST_F(ScaledPlaneTest, ThePlaneIsDrawnAtItsDevicePixels)
     EXPECT_EQ(shown.pixel(719, 603), qRgb(0, 175, 255));
     Probe().SetTint(0, 0);
     Probe().UpdateTint();
-    EXPECT_EQ(shown.pixel(2 * MarkerColumn(0), 2 * MarkerRow(0, 302)), qRgb(128, 128, 128));
+    EXPECT_EQ(shown.pixel(2 * MarkerColumn(0), 2 * MarkerRow(0, kColourPlaneHeight)), qRgb(128, 128, 128));
 }
 
 TEST_F(ScaledPlaneTest, ATallerPlaneIsStretchedFromTheDevicePicture)
@@ -91,7 +92,8 @@ TEST_F(ScaledPlaneTest, ATallerPlaneIsStretchedFromTheDevicePicture)
     // Stretched from the plane computed at 720 device columns, not from 360 pixels doubled: the
     // two device columns of a logical column often differ.
     int differing = 0;
-    for (int x = 0; x < 360; ++x) differing += shown.pixel(2 * x, height / 2) != shown.pixel(2 * x + 1, height / 2);
+    for (int x = 0; x < kColourPlaneWidth; ++x)
+        differing += shown.pixel(2 * x, height / 2) != shown.pixel(2 * x + 1, height / 2);
     EXPECT_GT(differing, 100);
 }
 

@@ -25,6 +25,9 @@ inline constexpr const char* AssignError = "%s を %s に代入することは�
 inline constexpr const char* JpegError = "JPEG error #%d";
 inline constexpr const char* OSError = "Win32 ｴﾗｰ。ｺｰﾄﾞ: %d.\n%s";
 
+// The caption of the open dialog's preview when it has nothing to show.
+inline constexpr const char* NoPreview = "(なし)";
+
 // The system's own text for error 8 (not enough memory), used when a picture is too large.
 inline constexpr const char* NotEnoughMemoryText = "このコマンドを実行するのに十分な記憶域がありません。";
 

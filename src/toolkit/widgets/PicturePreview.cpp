@@ -2,6 +2,7 @@
 
 #include "Desktop.h"
 #include "Icon.h"
+#include "Messages.h"
 #include "Picture.h"
 #include "SmoothScale.h"
 
@@ -71,7 +72,7 @@ private:
 };
 
 PicturePreview::PicturePreview(QWidget* parent)
-    : QWidget(parent), caption_(new QLabel(QStringLiteral("(なし)"))), area_(new Area(*this))
+    : QWidget(parent), caption_(new QLabel(QString::fromUtf8(Msg::NoPreview))), area_(new Area(*this))
 {
     setObjectName(Name);
     caption_->setAlignment(Qt::AlignCenter);
@@ -87,7 +88,7 @@ void PicturePreview::ShowFile(const QString& path)
     const Preview preview = QFileInfo(path).isFile() ? PreviewOf(path) : Preview();
     shown_ = preview.shown;
     caption_->setText(preview.size.isEmpty()
-                          ? QStringLiteral("(なし)")
+                          ? QString::fromUtf8(Msg::NoPreview)
                           : QStringLiteral("%1 x %2").arg(preview.size.width()).arg(preview.size.height()));
     area_->update();
 }

@@ -1,0 +1,12 @@
+#pragma once
+// imageio's own failure texts, in English words. Translatable marks them for xgettext, which
+// collects them into the command's catalogue; the command says them in the user's language
+// (batch/FailureText.cpp), keeping what follows one (a library's own words) as it is.
+
+constexpr const char* Translatable(const char* english) { return english; }
+
+// A file whose content shows no format, named with the extension of one the window does not read.
+inline constexpr const char* kContentOfNoFormat =
+    Translatable("the content is of no picture format read here, whatever the extension says");
+// exiv2 could not add the EXIF data to a TIFF file; ": " and exiv2's words follow.
+inline constexpr const char* kTiffExifNotAdded = Translatable("TIFF: the EXIF data cannot be added");
