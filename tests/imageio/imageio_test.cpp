@@ -205,6 +205,21 @@ TEST_F(ImageioTest, LossyWebpAtAQuality)
     EXPECT_LE(Compare(magick::Decode16(input), magick::Decode16(lossy), false).meanColour, 4);
 }
 
+// A lossy WebP file, its rows made YUV a few at a time, is the file cwebp makes of the whole
+// picture at the same quality: opaque, and with alpha above opaque rows.
+TEST_F(ImageioTest, LossyWebpIsTheEncodingOfTheWholePicture)
+{
+    for (const char* name : {"whole-opaque.png", "whole-half-clear.png"}) {
+        SCOPED_TRACE(name);
+        const fs::path input = Make(name, name == std::string("whole-opaque.png")
+                                              ? "convert {in} -alpha off -resize 301x187! png:{out}"
+                                              : "convert {in} \\( {in} -alpha off \\) -append -filter point -resize 301x187! png32:{out}");
+        const fs::path ours = Convert(input, ImageFormat::Webp, 60), reference = ours.string() + ".cwebp.webp";
+        ASSERT_TRUE(magick::Run("cwebp -quiet -q 60 -exact '" + Convert(input, ImageFormat::Png).string() + "' -o '" + reference.string() + "'"));
+        EXPECT_TRUE(magick::ReadAll(ours) == magick::ReadAll(reference));
+    }
+}
+
 // Turning: orientations 1 to 8 from a TIFF tag and from PNG's EXIF chunk (written by exiftool),
 // against ImageMagick turning the plain picture as told.
 TEST_F(ImageioTest, UprightTurnsEveryOrientation)
