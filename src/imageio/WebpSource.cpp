@@ -69,9 +69,11 @@ public:
             if (y >= decoded)
                 pixels.ReleaseBelow(size_t(y) * stride);
             while (y >= decoded) {
+                if (fed == file_.size())  // the whole file did not hold the row
+                    RaiseUnreadable(ImageFormat::Webp, "damaged or truncated picture data");
                 fed = std::min(file_.size(), fed + kPiece);
                 const VP8StatusCode status = WebPIUpdate(decoder.get(), file_.data(), fed);
-                if (status != VP8_STATUS_OK && (status != VP8_STATUS_SUSPENDED || fed == file_.size()))
+                if (status != VP8_STATUS_OK && status != VP8_STATUS_SUSPENDED)
                     RaiseUnreadable(ImageFormat::Webp, "damaged or truncated picture data");
                 WebPIDecGetRGB(decoder.get(), &decoded, nullptr, nullptr, nullptr);
             }
