@@ -78,16 +78,6 @@ RowBand BandRows::Band(int from, int count) const
     return {from, from + count, colourRows_.data(), alphaRows_.empty() ? nullptr : alphaRows_.data()};
 }
 
-bool HandInBands(const RowTaker& take, const std::vector<const uint8_t*>& rows)
-{
-    const int height = int(rows.size());
-    constexpr int kRows = 64;
-    for (int y = 0; y < height; y += kRows)
-        if (!take(RowBand{y, std::min(y + kRows, height), rows.data() + y, nullptr}))
-            return false;
-    return true;
-}
-
 PictureShape BitmapShape(const TBitmap& bitmap)
 {
     const TBitmap shape = bitmap.ShapeAt(24);  // its rows are never touched

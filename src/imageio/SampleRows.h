@@ -52,9 +52,6 @@ private:
     std::vector<uint8_t*> colourRows_, alphaRows_;
 };
 
-// A whole decoded picture's colour rows (no alpha) handed over a band at a time.
-bool HandInBands(const RowTaker& take, const std::vector<const uint8_t*>& rows);
-
 // The shape of a bitmap made 24 bits as the window's conversion makes it (SetBitsPerPixel),
 // with the layout the window's save keeps.
 PictureShape BitmapShape(const TBitmap& bitmap);

@@ -1,7 +1,10 @@
 // WebP files written with libwebp: lossless unless a quality is given, the metadata added as
-// chunks with libwebp's muxer. The encoder takes the whole picture, which is gathered first.
+// chunks with libwebp's muxer. The encoder takes the whole picture, which is gathered first:
+// as ARGB for lossless files, and for lossy ones straight as the encoder's YUV planes (half the
+// size), converted by libwebp a few rows at a time.
 #include "Exception.h"
 #include "Formats.h"
+#include "SampleRows.h"
 
 #include <webp/encode.h>
 #include <webp/mux.h>
@@ -10,6 +13,10 @@ namespace {
 
 // libwebp's default lossless effort: a fair balance of size and time.
 constexpr int kLosslessLevel = 6;
+
+// Rows converted to YUV at a time: even, as each chroma sample covers two rows, so that the
+// planes are those of the whole picture converted at once.
+constexpr int kYuvRows = 16;
 
 struct Picture {
     WebPPicture picture;
@@ -32,12 +39,16 @@ public:
     void Write(const RowProducer& produce) override
     {
         Picture p;
-        p.picture.use_argb = 1;
+        p.picture.use_argb = s_.quality ? 0 : 1;  // lossless works on ARGB, lossy on the YUV planes
+        p.picture.colorspace = s_.shape.alpha ? WEBP_YUV420A : WEBP_YUV420;
         p.picture.width = s_.shape.width;
         p.picture.height = s_.shape.height;
         if (!WebPPictureAlloc(&p.picture))
             RaiseNotEnoughMemory();
-        Gather(produce, p.picture);
+        if (s_.quality)
+            GatherYuv(produce, p.picture);
+        else
+            GatherArgb(produce, p.picture);
         WebPConfig config;
         if (!WebPConfigInit(&config))
             Fail("the library does not match its header");
@@ -56,7 +67,7 @@ public:
     }
 
 private:
-    void Gather(const RowProducer& produce, WebPPicture& picture)
+    void GatherArgb(const RowProducer& produce, WebPPicture& picture)
     {
         const int width = s_.shape.width;
         std::vector<uint8_t> colour(size_t(width) * 3);
@@ -71,6 +82,55 @@ private:
             }
             return true;
         });
+    }
+
+    // Interleaves kYuvRows rows at a time as red, green, blue (alpha) samples and has libwebp
+    // convert them into the picture's planes.
+    void GatherYuv(const RowProducer& produce, WebPPicture& picture)
+    {
+        const int width = s_.shape.width, channels = s_.shape.alpha ? 4 : 3;
+        const size_t stride = size_t(width) * size_t(channels);
+        std::vector<uint8_t> colour(size_t(width) * 3), samples(stride * kYuvRows);
+        produce([&](const RowBand& band) {
+            for (int y = band.from; y < band.to; ++y) {
+                s_.mapping.colour(band.colour[y - band.from], colour.data(), width);
+                InterleaveRgb(colour.data(), band.alpha ? band.alpha[y - band.from] : nullptr, width,
+                              samples.data() + size_t(y % kYuvRows) * stride);
+                if (y % kYuvRows == kYuvRows - 1 || y == s_.shape.height - 1)
+                    ConvertRows(samples.data(), y / kYuvRows * kYuvRows, y + 1, picture);
+            }
+            return true;
+        });
+    }
+
+    // Converts the interleaved rows from .. to - 1 into the picture's planes.
+    void ConvertRows(const uint8_t* samples, int from, int to, WebPPicture& picture) const
+    {
+        const int width = s_.shape.width, stride = width * (s_.shape.alpha ? 4 : 3);
+        Picture rows;
+        rows.picture.width = width;
+        rows.picture.height = to - from;
+        if (!(s_.shape.alpha ? WebPPictureImportRGBA(&rows.picture, samples, stride)
+                             : WebPPictureImportRGB(&rows.picture, samples, stride)))
+            RaiseNotEnoughMemory();
+        const WebPPicture& part = rows.picture;
+        CopyPlane(part.y, part.y_stride, picture.y + size_t(from) * size_t(picture.y_stride), picture.y_stride, width, to - from);
+        const int chromaFrom = from / 2, chromaRows = (to - from + 1) / 2, chromaWidth = (width + 1) / 2;
+        CopyPlane(part.u, part.uv_stride, picture.u + size_t(chromaFrom) * size_t(picture.uv_stride), picture.uv_stride, chromaWidth, chromaRows);
+        CopyPlane(part.v, part.uv_stride, picture.v + size_t(chromaFrom) * size_t(picture.uv_stride), picture.uv_stride, chromaWidth, chromaRows);
+        if (s_.shape.alpha)  // libwebp leaves out the alpha plane of opaque rows
+            CopyPlane(part.a, part.a_stride, picture.a + size_t(from) * size_t(picture.a_stride), picture.a_stride, width, to - from);
+    }
+
+    // Copies `rows` rows of `width` bytes; a missing (alpha) plane gives opaque rows.
+    static void CopyPlane(const uint8_t* src, int srcStride, uint8_t* dst, int dstStride, int width, int rows)
+    {
+        for (int y = 0; y < rows; ++y, dst += dstStride) {
+            if (src)
+                std::copy_n(src + size_t(y) * size_t(srcStride), width, dst);
+            else
+                std::fill_n(dst, width, uint8_t{255});
+        }
     }
 
     // The encoded picture with the colour profile, EXIF and XMP chunks, when there are any.

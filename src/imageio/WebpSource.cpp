@@ -1,16 +1,22 @@
-// WebP files (lossy or lossless, still) decoded whole with libwebp, straight into blue, green,
-// red rows, or with alpha into rows of four bytes split a band at a time. The metadata chunks
-// are read with libwebp's demuxer.
+// WebP files (lossy or lossless, still) decoded with libwebp's incremental decoder into blue,
+// green, red rows, or with alpha into rows of four bytes that are split, and handed over in
+// bands as they are decoded. The metadata chunks are read with libwebp's demuxer.
 #include "BandPipe.h"
 #include "Exif.h"
 #include "Formats.h"
+#include "HugePages.h"
 #include "ImageFormat.h"
-#include "SampleRows.h"
 
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <algorithm>
+
 namespace {
+
+// How much more of the file the decoder is given each time it needs more: small enough that
+// a piece holds a few dozen rows of a photograph, large enough that feeding costs nothing.
+constexpr size_t kPiece = size_t{64} << 10;
 
 std::vector<uint8_t> Chunk(WebPDemuxer* demux, const char* fourcc)
 {
@@ -46,29 +52,39 @@ public:
         }
     }
 
+    // Feeds the decoder the file a piece at a time and takes each row once it is decoded,
+    // giving the decoded rows already taken back to the system before decoding further.
     void Read(const RowTaker& take, ReadMode mode) override
     {
-        const int width = shape_.width, height = shape_.height, channels = shape_.alpha ? 4 : 3;
-        const size_t stride = size_t(width) * size_t(channels);
-        std::vector<uint8_t> pixels(stride * size_t(height));
-        const bool decoded = shape_.alpha
-                                 ? WebPDecodeBGRAInto(file_.data(), file_.size(), pixels.data(), pixels.size(), int(stride))
-                                 : WebPDecodeBGRInto(file_.data(), file_.size(), pixels.data(), pixels.size(), int(stride));
-        if (!decoded)
-            RaiseUnreadable(ImageFormat::Webp, "damaged or truncated picture data");
-        file_ = {};
-        if (!shape_.alpha) {
-            std::vector<const uint8_t*> rows(static_cast<size_t>(height));
-            for (int y = 0; y < height; ++y)
-                rows[size_t(y)] = pixels.data() + size_t(y) * stride;
-            HandInBands(take, rows);
-            return;
-        }
+        const size_t stride = size_t(shape_.width) * (shape_.alpha ? 4 : 3);
+        ZeroedMemory pixels(stride * size_t(shape_.height), MemoryUse::FrontToBack);
+        std::unique_ptr<WebPIDecoder, decltype(&WebPIDelete)> decoder(
+            WebPINewRGB(shape_.alpha ? MODE_BGRA : MODE_BGR, pixels.Data(), stride * size_t(shape_.height), int(stride)),
+            WebPIDelete);
+        if (!decoder)
+            RaiseNotEnoughMemory();
+        size_t fed = 0;
+        int decoded = 0;  // the rows above this one are decoded
         ReadInBands(shape_, take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
-            const uint8_t* bgra = pixels.data() + size_t(y) * stride;
-            for (int x = 0; x < width; ++x) {
-                std::copy_n(bgra + 4 * x, 3, colour + 3 * x);
-                alpha[x] = bgra[4 * x + 3];
+            if (y >= decoded)
+                pixels.ReleaseBelow(size_t(y) * stride);
+            while (y >= decoded) {
+                if (fed == file_.size())  // the whole file did not hold the row
+                    RaiseUnreadable(ImageFormat::Webp, "damaged or truncated picture data");
+                fed = std::min(file_.size(), fed + kPiece);
+                const VP8StatusCode status = WebPIUpdate(decoder.get(), file_.data(), fed);
+                if (status != VP8_STATUS_OK && status != VP8_STATUS_SUSPENDED)
+                    RaiseUnreadable(ImageFormat::Webp, "damaged or truncated picture data");
+                WebPIDecGetRGB(decoder.get(), &decoded, nullptr, nullptr, nullptr);
+            }
+            const uint8_t* row = pixels.Data() + size_t(y) * stride;
+            if (!alpha) {
+                std::copy_n(row, 3 * size_t(shape_.width), colour);
+                return;
+            }
+            for (int x = 0; x < shape_.width; ++x) {
+                std::copy_n(row + 4 * x, 3, colour + 3 * x);
+                alpha[x] = row[4 * x + 3];
             }
         });
     }

@@ -205,6 +205,21 @@ TEST_F(ImageioTest, LossyWebpAtAQuality)
     EXPECT_LE(Compare(magick::Decode16(input), magick::Decode16(lossy), false).meanColour, 4);
 }
 
+// A lossy WebP file, its rows made YUV a few at a time, is the file cwebp makes of the whole
+// picture at the same quality: opaque, and with alpha above opaque rows.
+TEST_F(ImageioTest, LossyWebpIsTheEncodingOfTheWholePicture)
+{
+    for (const char* name : {"whole-opaque.png", "whole-half-clear.png"}) {
+        SCOPED_TRACE(name);
+        const fs::path input = Make(name, name == std::string("whole-opaque.png")
+                                              ? "convert {in} -alpha off -resize 301x187! png:{out}"
+                                              : "convert {in} \\( {in} -alpha off \\) -append -filter point -resize 301x187! png32:{out}");
+        const fs::path ours = Convert(input, ImageFormat::Webp, 60), reference = ours.string() + ".cwebp.webp";
+        ASSERT_TRUE(magick::Run("cwebp -quiet -q 60 -exact '" + Convert(input, ImageFormat::Png).string() + "' -o '" + reference.string() + "'"));
+        EXPECT_TRUE(magick::ReadAll(ours) == magick::ReadAll(reference));
+    }
+}
+
 // Turning: orientations 1 to 8 from a TIFF tag and from PNG's EXIF chunk (written by exiftool),
 // against ImageMagick turning the plain picture as told.
 TEST_F(ImageioTest, UprightTurnsEveryOrientation)
@@ -409,6 +424,55 @@ TEST_F(ImageioTest, ColourJpegGivesTheLibrarysRowsAndWarningInEveryReadMode)
                 }
             }
             EXPECT_EQ(source->Warning(), library.Warning());
+        }
+    }
+}
+
+// A WebP file of many pieces, read as its rows are decoded, gives every row as ImageMagick
+// decodes the file whole, on the reader's thread and with a second one for the taker; cut
+// short, it gives the bands before the cut as well, then fails.
+TEST_F(ImageioTest, LargeWebpGivesTheRowsOfTheWholeDecoding)
+{
+    const struct {
+        const char* name;
+        const char* options;
+    } kinds[] = {{"noise-lossy.webp", "-alpha off -quality 90"},
+                 {"noise-lossy-alpha.webp", "-quality 90"},
+                 {"noise-lossless.webp", "-define webp:lossless=true"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const fs::path whole = Make(kind.name, std::string("convert {in} -resize 1000x800! -attenuate 4 +noise Gaussian ") +
+                                                   kind.options + " webp:{out}");
+        ASSERT_GT(fs::file_size(whole), size_t{256} << 10);  // several of the pieces the reader feeds
+        const magick::Pixels16 want = magick::Decode16(whole);
+        const fs::path cut = folder_ / (std::string("cut-") + kind.name);
+        fs::copy_file(whole, cut, fs::copy_options::overwrite_existing);
+        fs::resize_file(cut, fs::file_size(whole) * 2 / 3);
+        for (const ReadMode mode : {ReadMode{}, ReadMode{false, true}}) {
+            SCOPED_TRACE(mode.spareProcessors ? "second thread" : "one thread");
+            for (const fs::path& file : {whole, cut}) {
+                int rows = 0, wrong = 0;
+                auto take = [&](const RowBand& band) {
+                    for (int y = band.from; y < band.to; ++y, ++rows)
+                        for (int x = 0; x < want.width; ++x) {
+                            const uint16_t* rgba = &want.rgba[(size_t(y) * size_t(want.width) + size_t(x)) * 4];
+                            const uint8_t* bgr = band.colour[y - band.from] + 3 * x;
+                            const int alpha = band.alpha ? band.alpha[y - band.from][x] : 255;
+                            wrong += bgr[0] != rgba[2] / 257 || bgr[1] != rgba[1] / 257 || bgr[2] != rgba[0] / 257 ||
+                                     alpha != rgba[3] / 257;
+                        }
+                    return true;
+                };
+                if (file == whole) {
+                    OpenPicture(file.string())->Read(take, mode);
+                    EXPECT_EQ(rows, want.height);
+                } else {
+                    EXPECT_THROW(OpenPicture(file.string())->Read(take, mode), EInvalidGraphic);
+                    EXPECT_GT(rows, 0);
+                    EXPECT_LT(rows, want.height);
+                }
+                EXPECT_EQ(wrong, 0);
+            }
         }
     }
 }

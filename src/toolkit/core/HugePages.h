@@ -19,19 +19,30 @@ inline void AdviseHugePages(void* data, size_t size)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-// Zero-filled memory. From 2 MiB on it is mapped on its own, 2 MiB aligned in whole huge pages
-// and advised for them (the kernel fills it as it is first touched); smaller sizes come from
-// the heap.
+// How a buffer is used: filled and held whole, or filled and used up front to back, its used
+// front given back as it goes (ZeroedMemory::ReleaseBelow).
+enum class MemoryUse { Whole, FrontToBack };
+
+// Zero-filled memory. From 2 MiB on it is mapped on its own, 2 MiB aligned in whole huge pages;
+// memory held whole is advised huge pages (the kernel fills it as it is first touched, in a few
+// faults), memory used front to back advised against them, so that its pages are given back
+// one by one. Smaller sizes come from the heap.
 class ZeroedMemory {
 public:
-    explicit ZeroedMemory(size_t size);  // raises EOSError (not enough memory) when refused
+    // Raises EOSError (not enough memory) when refused.
+    explicit ZeroedMemory(size_t size, MemoryUse use = MemoryUse::Whole);
     ~ZeroedMemory();
     ZeroedMemory(const ZeroedMemory&) = delete;
     ZeroedMemory& operator=(const ZeroedMemory&) = delete;
 
     uint8_t* Data() const { return data_; }
+    // Gives the whole pages below byte `end` back to the system, where the memory is a mapping
+    // of its own used front to back: it then never holds much more than the part in use.
+    // Those bytes read as zeros again.
+    void ReleaseBelow(size_t end);
 
 private:
     uint8_t* data_ = nullptr;
     size_t mappedSize_ = 0;  // whole huge pages, where the memory is a mapping of its own
+    size_t released_ = 0;    // the bytes given back from the start
 };
