@@ -29,7 +29,7 @@ std::vector<uint8_t> Expected(const std::vector<uint16_t>& rgb, int width)
 
 TEST(SampleRows, SixteenBitRgbRoundsEveryValueInEveryChannel)
 {
-    for (int width : {0, 1, 15, 16, 17, 31, 33, 65536, 65536 + 19}) {
+    for (int width : {0, 1, 31, 32, 33, 95, 65536, 65536 + 19}) {
         SCOPED_TRACE(width);
         const std::vector<uint16_t> rgb = EveryValueInEveryChannel(width);
         std::vector<uint8_t> samples(rgb.size() * 2), bgr(size_t(width) * 3 + 1, 0xAB), alpha(size_t(width) + 1);
