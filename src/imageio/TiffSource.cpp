@@ -11,11 +11,11 @@
 #include "SampleRows.h"
 #include "TiffExif.h"
 #include "TiffHandle.h"
-
 #include "HugePages.h"
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace {
 
@@ -94,35 +94,45 @@ private:
         return handle_->FirstWarning();
     }
 
-    // Strips (or rows of tiles) decoded on `threads` threads at once, each handing over the rows
-    // it decoded a quarter of a megabyte at a time.
+    // Strips (or rows of tiles) decoded on up to `threads` threads at once, the first with the
+    // source's handle and each other with one of its own. Each thread holds a band of samples;
+    // together they stay within a quarter of the picture's 8-bit size, or 16 MB for a small one.
     std::string ReadAtOnce(const RowTaker& take, int threads)
     {
         const Layout& l = layout_;
-        const uint32_t bands = (uint32_t(l.height) - 1) / l.bandRows + 1;
+        const int bands = int((uint32_t(l.height) - 1) / l.bandRows + 1);
+        const size_t bandBytes = RowBytes() * l.bandRows, pictureBytes = size_t(l.width) * size_t(l.height) * 3;
+        const size_t heldBytes = std::max(pictureBytes / 4, size_t{16} << 20);
+        threads = std::clamp(int(std::min<size_t>(heldBytes / bandBytes, INT_MAX)), 1, threads);
         const int handRows = std::clamp((1 << 18) / (3 * l.width), 1, int(l.bandRows));
         std::vector<std::unique_ptr<TiffHandle>> handles;
-        return ReadBandsAtOnce(int(bands), threads, [&](int thread) -> BandReader {
-            if (thread > 0)
-                handles.push_back(OpenAgain());
-            TiffHandle& handle = thread == 0 ? *handle_ : *handles.back();
-            return [this, &take, &handle, handRows, decoder = std::make_shared<BandDecoder>(handle, RowBytes() * l.bandRows),
-                    rows = std::make_shared<BandRows>(l.width, handRows, shape_.alpha)](int band, std::string& warning) {
-                const uint32_t first = uint32_t(band) * layout_.bandRows;
-                const uint32_t count = std::min(layout_.bandRows, uint32_t(layout_.height) - first);
-                ReadBand(*decoder, uint32_t(band));
-                warning = handle.FirstWarning();
-                handle.ForgetWarnings();
-                for (uint32_t y = 0; y < count; y += uint32_t(handRows)) {
-                    const int n = int(std::min(count - y, uint32_t(handRows)));
-                    for (int i = 0; i < n; ++i)
-                        Unpack(*decoder, y + uint32_t(i), rows->Colour(i), rows->Alpha(i));
-                    if (!take(rows->Band(int(first + y), n)))
-                        return false;
-                }
-                return true;
+        std::vector<std::unique_ptr<BandDecoder>> decoders;
+        std::vector<std::unique_ptr<BandRows>> rows;
+        return ReadBandsAtOnce(bands, threads, [&](int thread) -> BandReader {
+            TiffHandle& handle = thread == 0 ? *handle_ : *handles.emplace_back(OpenAgain());
+            BandDecoder& decoder = *decoders.emplace_back(std::make_unique<BandDecoder>(handle, bandBytes));
+            BandRows& handed = *rows.emplace_back(std::make_unique<BandRows>(l.width, handRows, shape_.alpha));
+            return [this, &take, &decoder, &handed, handRows](int band, std::string& warning) {
+                return ReadAndHand(decoder, uint32_t(band), handed, handRows, take, warning);
             };
         });
+    }
+
+    // Decodes a band and hands its rows over, `handRows` at a time.
+    bool ReadAndHand(BandDecoder& decoder, uint32_t band, BandRows& rows, int handRows, const RowTaker& take, std::string& warning)
+    {
+        const uint32_t first = band * layout_.bandRows, count = std::min(layout_.bandRows, uint32_t(layout_.height) - first);
+        ReadBand(decoder, band);
+        warning = decoder.handle.FirstWarning();
+        decoder.handle.ForgetWarnings();
+        for (uint32_t y = 0; y < count; y += uint32_t(handRows)) {
+            const int n = int(std::min(count - y, uint32_t(handRows)));
+            for (int i = 0; i < n; ++i)
+                Unpack(decoder, y + uint32_t(i), rows.Colour(i), rows.Alpha(i));
+            if (!take(rows.Band(int(first + y), n)))
+                return false;
+        }
+        return true;
     }
 
     // Another handle on the file, set up as the first.
