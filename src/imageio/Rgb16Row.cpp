@@ -1,6 +1,6 @@
 #include "Rgb16Row.h"
 
-#include "SampleRows.h"
+#include "SampleScale.h"
 
 #include <immintrin.h>
 
