@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -32,8 +31,9 @@ TEST(SampleRows, SixteenBitRgbRoundsEveryValueInEveryChannel)
     for (int width : {0, 1, 31, 32, 33, 95, 65536, 65536 + 19}) {
         SCOPED_TRACE(width);
         const std::vector<uint16_t> rgb = EveryValueInEveryChannel(width);
-        std::vector<uint8_t> samples(rgb.size() * 2), bgr(size_t(width) * 3 + 1, 0xAB), alpha(size_t(width) + 1);
-        std::memcpy(samples.data(), rgb.data(), samples.size());
+        const auto* bytes = reinterpret_cast<const uint8_t*>(rgb.data());
+        const std::vector<uint8_t> samples(bytes, bytes + rgb.size() * 2);
+        std::vector<uint8_t> bgr(size_t(width) * 3 + 1, 0xAB), alpha(size_t(width) + 1);
         SplitPixels(samples.data(), 3, 16, width, bgr.data(), alpha.data());
         EXPECT_EQ(std::vector<uint8_t>(bgr.begin(), bgr.end() - 1), Expected(rgb, width));
         EXPECT_EQ(bgr.back(), 0xAB) << "written beyond the row";
