@@ -1,5 +1,7 @@
 #include "SampleRows.h"
 
+#include "Rgb16Row.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -43,12 +45,17 @@ void SplitPixels(const uint8_t* samples, int channels, int bits, int width, uint
 {
     const auto* wide = reinterpret_cast<const uint16_t*>(samples);
     const uint32_t max = (1u << bits) - 1;
-    if (bits == 8)
+    if (bits == 8) {
         SplitAny(samples, channels, width, bgr, alpha, [](uint8_t v) { return v; });
-    else if (bits == 16)
+    } else if (bits == 16 && channels == 3) {
+        Rgb16ToBgr(wide, width, bgr);
+        if (alpha)
+            std::fill_n(alpha, width, uint8_t{255});
+    } else if (bits == 16) {
         SplitAny(wide, channels, width, bgr, alpha, [](uint16_t v) { return To8BitsFrom16(v); });
-    else
+    } else {
         SplitAny(wide, channels, width, bgr, alpha, [max](uint16_t v) { return To8Bits(v, max); });
+    }
 }
 
 void InterleaveRgb(const uint8_t* bgr, const uint8_t* alpha, int width, uint8_t* samples)

@@ -1,16 +1,21 @@
 // TIFF files read with libtiff: the first page, in strips or tiles, a strip or a row of tiles
 // at a time. Grey (1 to 16 bits, black or white as zero), palette (1 to 8 bits) and RGB (8 or 16
 // bits) pictures, with alpha where an extra sample is one; JPEG-compressed YCbCr comes out as
-// RGB from the library.
+// RGB from the library. A sink that takes rows in any order gets each band from whichever
+// processor decoded it, each processor with a handle of its own on the file.
 #include "Formats.h"
 #include "ImageFormat.h"
 #include "BandPipe.h"
+#include "BandsAtOnce.h"
+#include "Processors.h"
 #include "SampleRows.h"
 #include "TiffExif.h"
 #include "TiffHandle.h"
+#include "HugePages.h"
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace {
 
@@ -37,13 +42,25 @@ struct Layout {
     uint32_t tileWidth = 0;
 };
 
+// One thread's reading of the file: its handle (a libtiff handle serves one thread at a time)
+// and the buffers of a band.
+struct BandDecoder {
+    BandDecoder(TiffHandle& h, size_t bandBytes) : handle(h), tif(h.Get()), raw(bandBytes) {}
+    TiffHandle& handle;
+    TIFF* tif;
+    ZeroedMemory raw;             // the band's rows of samples
+    std::vector<uint8_t> plane;   // one plane of a band of separate planes
+    std::vector<uint8_t> tile;
+    std::vector<uint8_t> packed;  // a row's colour and alpha samples alone
+};
+
 class TiffSource : public RowSource {
 public:
-    explicit TiffSource(const std::string& path) : handle_(TiffHandle::Read(path))
+    explicit TiffSource(const std::string& path) : path_(path), handle_(TiffHandle::Read(path))
     {
         tif_ = handle_->Get();
         if (!tif_)
-            Fail();
+            Fail(*handle_);
         ReadLayout();
         ReadPalette();
         ReadMetadata();
@@ -51,30 +68,94 @@ public:
         shape_ = {layout_.width, layout_.height, layout_.alphaSample >= 0, std::nullopt};
     }
 
-    // Each strip (or row of tiles) is read when its first row is wanted. What the library made
-    // good in the pixel data (a strip that ends without its code, damaged JPEG data it filled
-    // in) is the warning; its warnings on the file's directory (a tag it does not know, say)
-    // are not about the picture.
+    // The library's warnings on the file's directory (a tag it does not know, say) are not about
+    // the picture; what it made good in the pixel data (a strip that ends without its code,
+    // damaged JPEG data it filled in) is the warning.
     void Read(const RowTaker& take, ReadMode mode) override
     {
         handle_->ForgetWarnings();
-        const Layout& l = layout_;
-        const size_t rowBytes = (size_t(l.width) * size_t(l.samples) * size_t(l.bits) + 7) / 8;
-        std::vector<uint8_t> raw(rowBytes * l.bandRows), plane, packed(size_t(l.width) * 4 * 2);
-        ReadInBands(shape_, take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
-            const uint32_t first = uint32_t(y) / l.bandRows * l.bandRows;
-            if (uint32_t(y) == first)
-                ReadBand(first, std::min(l.bandRows, uint32_t(l.height) - first), rowBytes, raw, plane);
-            Unpack(raw.data() + (uint32_t(y) - first) * rowBytes, packed.data(), colour, alpha);
-        });
-        if (!handle_->FirstWarning().empty())
-            warning_ = std::string(FormatName(ImageFormat::Tiff)) + ": " + handle_->FirstWarning();
+        const std::string warning = mode.anyOrder ? ReadAtOnce(take, mode.spareProcessors ? ProcessorsAvailable() : 1)
+                                                  : ReadInOrder(take, mode);
+        if (!warning.empty())
+            warning_ = std::string(FormatName(ImageFormat::Tiff)) + ": " + warning;
     }
 
 private:
-    [[noreturn]] void Fail() const
+    // Each strip (or row of tiles) is read when its first row is wanted.
+    std::string ReadInOrder(const RowTaker& take, ReadMode mode)
     {
-        RaiseUnreadable(ImageFormat::Tiff, handle_->LastError().empty() ? "damaged file" : handle_->LastError());
+        BandDecoder decoder(*handle_, RowBytes() * layout_.bandRows);
+        ReadInBands(shape_, take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
+            const uint32_t band = uint32_t(y) / layout_.bandRows;
+            if (uint32_t(y) == band * layout_.bandRows)
+                ReadBand(decoder, band);
+            Unpack(decoder, uint32_t(y) - band * layout_.bandRows, colour, alpha);
+        });
+        return handle_->FirstWarning();
+    }
+
+    // Strips (or rows of tiles) decoded on up to `threads` threads at once, the first with the
+    // source's handle and each other with one of its own. Each thread holds a band of samples;
+    // together they stay within a quarter of the picture's 8-bit size, or 16 MB for a small one.
+    std::string ReadAtOnce(const RowTaker& take, int threads)
+    {
+        const Layout& l = layout_;
+        const int bands = int((uint32_t(l.height) - 1) / l.bandRows + 1);
+        const size_t bandBytes = RowBytes() * l.bandRows, pictureBytes = size_t(l.width) * size_t(l.height) * 3;
+        const size_t heldBytes = std::max(pictureBytes / 4, size_t{16} << 20);
+        threads = std::clamp(int(std::min<size_t>(heldBytes / bandBytes, INT_MAX)), 1, threads);
+        const int handRows = std::clamp((1 << 18) / (3 * l.width), 1, int(l.bandRows));
+        std::vector<std::unique_ptr<TiffHandle>> handles;
+        std::vector<std::unique_ptr<BandDecoder>> decoders;
+        std::vector<std::unique_ptr<BandRows>> rows;
+        return ReadBandsAtOnce(bands, threads, [&](int thread) -> BandReader {
+            TiffHandle& handle = thread == 0 ? *handle_ : *handles.emplace_back(OpenAgain());
+            BandDecoder& decoder = *decoders.emplace_back(std::make_unique<BandDecoder>(handle, bandBytes));
+            BandRows& handed = *rows.emplace_back(std::make_unique<BandRows>(l.width, handRows, shape_.alpha));
+            return [this, &take, &decoder, &handed, handRows](int band, std::string& warning) {
+                return ReadAndHand(decoder, uint32_t(band), handed, handRows, take, warning);
+            };
+        });
+    }
+
+    // Decodes a band and hands its rows over, `handRows` at a time.
+    bool ReadAndHand(BandDecoder& decoder, uint32_t band, BandRows& rows, int handRows, const RowTaker& take, std::string& warning)
+    {
+        const uint32_t first = band * layout_.bandRows, count = std::min(layout_.bandRows, uint32_t(layout_.height) - first);
+        ReadBand(decoder, band);
+        warning = decoder.handle.FirstWarning();
+        decoder.handle.ForgetWarnings();
+        for (uint32_t y = 0; y < count; y += uint32_t(handRows)) {
+            const int n = int(std::min(count - y, uint32_t(handRows)));
+            for (int i = 0; i < n; ++i)
+                Unpack(decoder, y + uint32_t(i), rows.Colour(i), rows.Alpha(i));
+            if (!take(rows.Band(int(first + y), n)))
+                return false;
+        }
+        return true;
+    }
+
+    // Another handle on the file, set up as the first.
+    std::unique_ptr<TiffHandle> OpenAgain() const
+    {
+        std::unique_ptr<TiffHandle> handle = TiffHandle::Read(path_);
+        if (!handle->Get())
+            Fail(*handle);
+        PrepareDecoding(handle->Get());
+        handle->ForgetWarnings();
+        return handle;
+    }
+
+    [[noreturn]] static void Fail(const TiffHandle& handle)
+    {
+        RaiseUnreadable(ImageFormat::Tiff, handle.LastError().empty() ? "damaged file" : handle.LastError());
+    }
+
+    // JPEG-compressed YCbCr is decoded as RGB by the library.
+    void PrepareDecoding(TIFF* tif) const
+    {
+        if (ycbcrAsRgb_)
+            TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     }
 
     void ReadLayout()
@@ -92,10 +173,10 @@ private:
         l.separate = Field<uint16_t>(tif_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_SEPARATE;
         if (Field<uint16_t>(tif_, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) != SAMPLEFORMAT_UINT)
             Unsupported("a sample format other than unsigned integers");
-        if (l.photometric == PHOTOMETRIC_YCBCR && Field<uint16_t>(tif_, TIFFTAG_COMPRESSION, 1) == COMPRESSION_JPEG) {
-            TIFFSetField(tif_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        ycbcrAsRgb_ = l.photometric == PHOTOMETRIC_YCBCR && Field<uint16_t>(tif_, TIFFTAG_COMPRESSION, 1) == COMPRESSION_JPEG;
+        PrepareDecoding(tif_);
+        if (ycbcrAsRgb_)
             l.photometric = PHOTOMETRIC_RGB;
-        }
         switch (l.photometric) {
         case PHOTOMETRIC_MINISBLACK:
         case PHOTOMETRIC_MINISWHITE:
@@ -162,37 +243,40 @@ private:
         metadata_.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
     }
 
-    // Rows y .. y + rows - 1 as contiguous samples, rowBytes a row.
-    void ReadBand(uint32_t y, uint32_t rows, size_t rowBytes, std::vector<uint8_t>& raw, std::vector<uint8_t>& plane)
+    size_t RowBytes() const { return (size_t(layout_.width) * size_t(layout_.samples) * size_t(layout_.bits) + 7) / 8; }
+
+    // The rows of band `band` as contiguous samples, RowBytes() a row, in the decoder's raw.
+    void ReadBand(BandDecoder& d, uint32_t band)
     {
         const Layout& l = layout_;
+        const uint32_t y = band * l.bandRows, rows = std::min(l.bandRows, uint32_t(l.height) - y);
         const int planes = l.separate ? l.samples : 1;
-        const size_t planeRowBytes = l.separate ? rowBytes / size_t(l.samples) : rowBytes;
+        const size_t rowBytes = RowBytes(), planeRowBytes = l.separate ? rowBytes / size_t(l.samples) : rowBytes;
         if (l.separate)
-            plane.resize(planeRowBytes * l.bandRows);
+            d.plane.resize(planeRowBytes * l.bandRows);
         for (int p = 0; p < planes; ++p) {
-            uint8_t* target = l.separate ? plane.data() : raw.data();
+            uint8_t* target = l.separate ? d.plane.data() : d.raw.Data();
             if (l.tiled)
-                ReadTileRow(y, uint16_t(p), planeRowBytes, target);
-            else if (TIFFReadEncodedStrip(tif_, TIFFComputeStrip(tif_, y, uint16_t(p)), target, tmsize_t(planeRowBytes * rows)) < 0)
-                Fail();
+                ReadTileRow(d, y, uint16_t(p), planeRowBytes, target);
+            else if (TIFFReadEncodedStrip(d.tif, TIFFComputeStrip(d.tif, y, uint16_t(p)), target, tmsize_t(planeRowBytes * rows)) < 0)
+                Fail(d.handle);
             if (l.separate)
-                Interleave(plane.data(), p, rows, raw.data());
+                Interleave(d.plane.data(), p, rows, d.raw.Data());
         }
     }
 
-    void ReadTileRow(uint32_t y, uint16_t plane, size_t rowBytes, uint8_t* target)
+    void ReadTileRow(BandDecoder& d, uint32_t y, uint16_t plane, size_t rowBytes, uint8_t* target)
     {
         const Layout& l = layout_;
-        const size_t tileRowBytes = size_t(TIFFTileRowSize(tif_));
-        tile_.resize(size_t(TIFFTileSize(tif_)));
+        const size_t tileRowBytes = size_t(TIFFTileRowSize(d.tif));
+        d.tile.resize(size_t(TIFFTileSize(d.tif)));
         for (uint32_t x = 0; x < uint32_t(l.width); x += l.tileWidth) {
-            if (TIFFReadEncodedTile(tif_, TIFFComputeTile(tif_, x, y, 0, plane), tile_.data(), tmsize_t(tile_.size())) < 0)
-                Fail();
+            if (TIFFReadEncodedTile(d.tif, TIFFComputeTile(d.tif, x, y, 0, plane), d.tile.data(), tmsize_t(d.tile.size())) < 0)
+                Fail(d.handle);
             const size_t offset = size_t(x) * tileRowBytes / l.tileWidth;
             const size_t bytes = std::min(tileRowBytes, rowBytes - offset);
             for (uint32_t r = 0; r < l.bandRows && y + r < uint32_t(l.height); ++r)
-                std::copy_n(tile_.data() + r * tileRowBytes, bytes, target + r * rowBytes + offset);
+                std::copy_n(d.tile.data() + r * tileRowBytes, bytes, target + r * rowBytes + offset);
         }
     }
 
@@ -205,10 +289,11 @@ private:
             std::copy_n(plane + i * bytes, bytes, raw + (i * size_t(l.samples) + size_t(sample)) * bytes);
     }
 
-    // A row of the file's samples into colour and alpha; `packed` holds up to 4 samples a pixel.
-    void Unpack(const uint8_t* raw, uint8_t* packed, uint8_t* bgr, uint8_t* alpha) const
+    // Row `row` of the decoder's band into colour and alpha.
+    void Unpack(BandDecoder& d, uint32_t row, uint8_t* bgr, uint8_t* alpha) const
     {
         const Layout& l = layout_;
+        const uint8_t* raw = d.raw.Data() + row * RowBytes();
         if (l.photometric == PHOTOMETRIC_PALETTE || l.bits < 8) {
             UnpackIndexedOrPacked(raw, bgr, alpha);
             return;
@@ -217,9 +302,10 @@ private:
         const uint8_t* samples = raw;
         if (channels != l.samples) {  // samples beyond colour and alpha are left out
             const size_t bytes = size_t(l.bits / 8);
+            d.packed.resize(size_t(l.width) * size_t(channels) * bytes);
             for (size_t x = 0; x < size_t(l.width); ++x)
-                std::copy_n(raw + x * size_t(l.samples) * bytes, size_t(channels) * bytes, packed + x * size_t(channels) * bytes);
-            samples = packed;
+                std::copy_n(raw + x * size_t(l.samples) * bytes, size_t(channels) * bytes, d.packed.data() + x * size_t(channels) * bytes);
+            samples = d.packed.data();
         }
         SplitPixels(samples, channels, l.bits, l.width, bgr, alpha);
         if (l.photometric == PHOTOMETRIC_MINISWHITE)
@@ -243,11 +329,12 @@ private:
         }
     }
 
+    std::string path_;
     std::unique_ptr<TiffHandle> handle_;
     TIFF* tif_ = nullptr;
     Layout layout_;
+    bool ycbcrAsRgb_ = false;
     std::array<std::array<uint8_t, 3>, 256> palette_{};
-    std::vector<uint8_t> tile_;
 };
 
 }  // namespace

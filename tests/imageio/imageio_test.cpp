@@ -119,7 +119,8 @@ struct InputCase {
     bool lossy = false;
 };
 
-// Every reader with its bit depths, colour kinds, alpha, interlacing and storage.
+// Every reader with its bit depths, colour kinds, alpha, interlacing and storage; TIFF files
+// mostly in strips of a few rows, which several processors read at once for the bitmap writer.
 const InputCase kInputs[] = {
     {"rgb8.png", "convert {in} -alpha off -depth 8 png24:{out}"},
     {"rgba8.png", "convert {in} -depth 8 png32:{out}"},
@@ -131,14 +132,15 @@ const InputCase kInputs[] = {
     {"grey4.png", "convert {in} -alpha off -colorspace gray -depth 4 -define png:bit-depth=4 -define png:color-type=0 png:{out}"},
     {"palette.png", "convert {in} -alpha off -colors 40 png8:{out}"},
     {"palette-alpha.png", "convert {in} -channel A -threshold 50% +channel -colors 40 png8:{out}"},
-    {"rgb8.tif", "convert {in} -alpha off -depth 8 -compress none tiff:{out}"},
-    {"rgba16-deflate.tif", "convert {in} -depth 16 -compress zip tiff:{out}"},
+    {"rgb8.tif", "convert {in} -alpha off -depth 8 -compress none -define tiff:rows-per-strip=5 tiff:{out}"},
+    {"rgba16-deflate.tif", "convert {in} -depth 16 -compress zip -define tiff:rows-per-strip=3 tiff:{out}"},
     {"rgb16-lzw-tiled.tif", "convert {in} -alpha off -depth 16 -compress lzw -define tiff:tile-geometry=16x16 tiff:{out}"},
-    {"rgba8-planes.tif", "convert {in} -depth 8 -interlace plane -compress lzw tiff:{out}"},
+    {"rgba8-planes.tif", "convert {in} -depth 8 -interlace plane -compress lzw -define tiff:rows-per-strip=4 tiff:{out}"},
     {"grey16.tif", "convert {in} -alpha off -colorspace gray -depth 16 -compress zip tiff:{out}"},
     {"min-is-white.tif", "convert {in} -alpha off -colorspace gray -depth 8 -define tiff:photometric=min-is-white tiff:{out}"},
     {"palette.tif", "convert {in} -alpha off -colors 20 -type palette tiff:{out}"},
-    {"jpeg.tif", "convert {in} -alpha off -depth 8 -compress jpeg tiff:{out}"},
+    {"jpeg.tif", "convert {in} -alpha off -depth 8 -compress jpeg -define tiff:rows-per-strip=8 tiff:{out}"},
+    {"ycbcr-jpeg-tiled.tif", "vips copy {png} '{out}[compression=jpeg,tile,tile-width=16,tile-height=16]'", true},
     {"two-pages.tif", "convert {in} -alpha off -depth 8 {in} -alpha off tiff:{out}"},
     {"lossless.webp", "convert {in} -define webp:lossless=true webp:{out}"},
     {"lossy.webp", "convert {in} -alpha off -quality 80 webp:{out}"},
@@ -331,7 +333,8 @@ TEST_F(ImageioTest, BitmapFilesGiveTheWindowsTonedFile)
 // What a library read as far as it goes and said so is the source's warning, known once the
 // rows are read: damaged JPEG data in a TIFF strip, which libtiff's JPEG codec fills in. A
 // whole picture has none, and neither has one whose directory holds a tag the library does not
-// know: that says nothing of the picture.
+// know: that says nothing of the picture. The same whether one thread reads the strips or
+// several do, each with a handle of its own on the file.
 TEST_F(ImageioTest, WarningsAreWhatALibraryMadeGoodInThePixels)
 {
     const auto patched = [](const fs::path& file, const std::function<void(std::vector<uint8_t>&)>& patch) {
@@ -341,12 +344,12 @@ TEST_F(ImageioTest, WarningsAreWhatALibraryMadeGoodInThePixels)
         return file;
     };
     // Markers that cannot stand in entropy-coded data, a third of the way into the strip.
-    const fs::path damaged = patched(Make("damaged.tif", "convert {in} -alpha off -compress jpeg tiff:{out}"), [](auto& b) {
+    const fs::path damaged = patched(Make("damaged.tif", "convert {in} -alpha off -compress jpeg -define tiff:rows-per-strip=8 tiff:{out}"), [](auto& b) {
         for (size_t k = b.size() / 3; k < b.size() / 3 + 16; ++k)
             b[k] = k % 3 == 0 ? 0xFF : 0x13;
     });
     // The directory's last entry renamed to a private tag, after every other one.
-    const fs::path unknownTag = patched(Make("tagged.tif", "convert {in} -alpha off tiff:{out}"), [](auto& b) {
+    const fs::path unknownTag = patched(Make("tagged.tif", "convert {in} -alpha off -define tiff:rows-per-strip=8 tiff:{out}"), [](auto& b) {
         const size_t directory = b[4] | b[5] << 8 | b[6] << 16 | size_t(b[7]) << 24, count = b[directory] | b[directory + 1] << 8;
         const size_t last = directory + 2 + 12 * (count - 1);
         b[last] = 0xE8, b[last + 1] = 0xFD;  // 65000
@@ -357,16 +360,17 @@ TEST_F(ImageioTest, WarningsAreWhatALibraryMadeGoodInThePixels)
     } cases[] = {
         {damaged, "TIFF: Corrupt JPEG data"},
         {unknownTag, ""},
-        {Make("whole.tif", "convert {in} -alpha off -compress jpeg tiff:{out}"), ""},
+        {Make("whole.tif", "convert {in} -alpha off -compress jpeg -define tiff:rows-per-strip=8 tiff:{out}"), ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file.filename().string());
-        std::unique_ptr<RowSource> source = OpenPicture(c.file.string());
-        EXPECT_EQ(source->Warning(), "");
-        source->Read([](const RowBand&) { return true; }, {});
-        EXPECT_EQ(source->Warning().substr(0, c.warning.size()), c.warning);
-        EXPECT_EQ(source->Warning().empty(), c.warning.empty()) << source->Warning();
-    }
+    for (const auto& c : cases)
+        for (const ReadMode mode : {ReadMode{}, ReadMode{true, true}}) {
+            SCOPED_TRACE(c.file.filename().string() + (mode.anyOrder ? " on every processor" : " in order"));
+            std::unique_ptr<RowSource> source = OpenPicture(c.file.string());
+            EXPECT_EQ(source->Warning(), "");
+            source->Read([](const RowBand&) { return true; }, mode);
+            EXPECT_EQ(source->Warning().substr(0, c.warning.size()), c.warning);
+            EXPECT_EQ(source->Warning().empty(), c.warning.empty()) << source->Warning();
+        }
 }
 
 // A taker that stops the reading, or fails, ends it at once, whether it runs on the reader's
@@ -477,7 +481,7 @@ TEST_F(ImageioTest, LargeWebpGivesTheRowsOfTheWholeDecoding)
     }
 }
 
-// A damaged or unsupported file fails with its format and the cause.
+// A damaged or unsupported file fails with its format and the cause, however it is read.
 TEST_F(ImageioTest, DamagedFilesNameTheirFormatAndCause)
 {
     const std::map<std::string, std::string> inputs = {
@@ -486,17 +490,19 @@ TEST_F(ImageioTest, DamagedFilesNameTheirFormatAndCause)
         {"cut.jxl", "cjxl -d 0 {png} {out} >/dev/null"},
     };
     for (const auto& [name, command] : inputs) {
-        SCOPED_TRACE(name);
         const fs::path file = Make(name, command);
         fs::resize_file(file, fs::file_size(file) * 2 / 3);
-        try {
-            std::unique_ptr<RowSource> source = OpenPicture(file.string());
-            source->Read([](const RowBand&) { return true; }, {});
-            ADD_FAILURE() << "read without error";
-        } catch (const EInvalidGraphic& e) {
-            const std::string format = FormatName(*FormatForExtension(file.extension().string().substr(1)));
-            EXPECT_EQ(std::string(e.what()).rfind(format + ": ", 0), 0u) << e.what();
-            EXPECT_GT(std::string(e.what()).size(), format.size() + 4) << e.what();
+        for (const ReadMode mode : {ReadMode{}, ReadMode{true, true}}) {
+            SCOPED_TRACE(name + (mode.anyOrder ? " on every processor" : " in order"));
+            try {
+                std::unique_ptr<RowSource> source = OpenPicture(file.string());
+                source->Read([](const RowBand&) { return true; }, mode);
+                ADD_FAILURE() << "read without error";
+            } catch (const EInvalidGraphic& e) {
+                const std::string format = FormatName(*FormatForExtension(file.extension().string().substr(1)));
+                EXPECT_EQ(std::string(e.what()).rfind(format + ": ", 0), 0u) << e.what();
+                EXPECT_GT(std::string(e.what()).size(), format.size() + 4) << e.what();
+            }
         }
     }
     const fs::path cmyk = Make("cmyk.tif", "convert {in} -alpha off -colorspace cmyk tiff:{out}");
