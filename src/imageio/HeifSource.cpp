@@ -52,6 +52,10 @@ public:
         const int width = heif_image_handle_get_width(handle), height = heif_image_handle_get_height(handle);
         if (width <= 0 || height <= 0 || !TBitmap::FitsInMemory(width, height, 32))
             RaiseUnreadable(ImageFormat::Heif, "the picture is empty or too large");
+        // A picture whose bit depth is not stated is no picture the decoder can be trusted with:
+        // the library then decodes whatever its coded tiles declare, at any size.
+        if (heif_image_handle_get_luma_bits_per_pixel(handle) <= 0)
+            RaiseUnreadable(ImageFormat::Heif, "the bit depth is not stated");
         shape_ = {width, height, heif_image_handle_has_alpha_channel(handle) != 0, std::nullopt};
         ReadMetadata();
     }

@@ -514,4 +514,16 @@ TEST_F(ImageioTest, DamagedFilesNameTheirFormatAndCause)
     }
 }
 
+// A 527-byte HEIF file whose bit depth is not stated: decoded, it took seconds and more than a
+// gigabyte for a picture of 9 x 7 pixels. It is refused before anything is decoded.
+TEST_F(ImageioTest, HeifWithoutABitDepthIsRefusedUndecoded)
+{
+    try {
+        OpenPicture(TINTARA_TEST_DATA "/unstated-depth.heic");
+        ADD_FAILURE() << "opened";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_STREQ(e.what(), "HEIF: the bit depth is not stated");
+    }
+}
+
 }  // namespace
