@@ -22,13 +22,16 @@ inline std::string FuzzInputFile(const uint8_t* data, size_t size)
     return path;
 }
 
+// Reads the picture twice: in order, and in any order on every processor (where a reader
+// decodes bands on several threads at once).
 inline void FuzzReader(const std::function<std::unique_ptr<RowSource>()>& open)
 {
     constexpr int64_t kMostPixels = 1 << 20;
-    try {
-        std::unique_ptr<RowSource> source = open();
-        if (int64_t{source->Shape().width} * source->Shape().height <= kMostPixels)
-            source->Read([](const RowBand&) { return true; }, {});
-    } catch (const Exception&) {
-    }
+    for (const ReadMode mode : {ReadMode{}, ReadMode{true, true}})
+        try {
+            std::unique_ptr<RowSource> source = open();
+            if (int64_t{source->Shape().width} * source->Shape().height <= kMostPixels)
+                source->Read([](const RowBand&) { return true; }, mode);
+        } catch (const Exception&) {
+        }
 }
