@@ -155,7 +155,7 @@ TFormMain::TFormMain(TObject* Owner) : TForm(Owner)
     SetCaption("Tintara");
     SetIcon(FormPicture("icon.bmp"));
     SetFont(TFont{});
-    SetBounds(204, 375, 600, 406);
+    SetBounds(204, 375, DesignedWidth, DesignedHeight);
     CreateControls(*this);
     SetTabOrder({ScrollBarCb, ScrollBarCr, EditCb, EditCr, ComboBoxSample, PanelPicture});
     CreateDialogs(*this);

@@ -24,7 +24,7 @@ void TFormMain::Dispatch(TMessage& Message)
 void TFormMain::WMGetMinMaxInfo(TMessage& Message)
 {
     auto* info = reinterpret_cast<MINMAXINFO*>(Message.LParam);
-    info->ptMinTrackSize = {600, 406};
+    info->ptMinTrackSize = {DesignedWidth, DesignedHeight};
 }
 
 void TFormMain::FormCreate(TObject* /*Sender*/)

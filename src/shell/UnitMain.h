@@ -25,6 +25,9 @@ public:
     explicit TFormMain(TObject* Owner);
     ~TFormMain() override;
 
+    // The window's size as laid out, which is also the smallest it may be made.
+    static constexpr int DesignedWidth = 600, DesignedHeight = 406;
+
     // Published controls, created from the stored layout.
     TImage* ImageGrade = nullptr;
     TScrollBar* ScrollBarCb = nullptr;
