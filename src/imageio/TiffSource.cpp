@@ -206,7 +206,10 @@ private:
         if (l.tiled) {
             TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &l.tileWidth);
             TIFFGetField(tif_, TIFFTAG_TILELENGTH, &l.bandRows);
-            if (l.tileWidth == 0 || l.bandRows == 0 || l.bandRows > uint32_t(l.height) * 2 + 16)
+            // Tiles are copied into rows a whole byte at a time, so each must start on a byte
+            // (the format asks for widths of a multiple of 16 pixels).
+            if (l.tileWidth == 0 || l.bandRows == 0 || l.bandRows > uint32_t(l.height) * 2 + 16 ||
+                uint64_t(l.tileWidth) * l.bits * l.samples % 8 != 0)
                 RaiseUnreadable(ImageFormat::Tiff, "damaged tile size");
         } else {
             l.bandRows = std::clamp(Field<uint32_t>(tif_, TIFFTAG_ROWSPERSTRIP, height), 1u, height);

@@ -514,16 +514,26 @@ TEST_F(ImageioTest, DamagedFilesNameTheirFormatAndCause)
     }
 }
 
-// A 527-byte HEIF file whose bit depth is not stated: decoded, it took seconds and more than a
-// gigabyte for a picture of 9 x 7 pixels. It is refused before anything is decoded.
-TEST_F(ImageioTest, HeifWithoutABitDepthIsRefusedUndecoded)
+// Files found by fuzzing, each refused with its cause before anything is decoded, however it
+// is read: a 527-byte HEIF file whose bit depth is not stated (decoded, it took seconds and more
+// than a gigabyte for a picture of 9 x 7 pixels), and a TIFF of 1-bit tiles 20 pixels wide,
+// which do not start on a byte (copied into rows, they ran past the band's end).
+TEST_F(ImageioTest, HostileFilesAreRefusedWithTheirCause)
 {
-    try {
-        OpenPicture(TINTARA_TEST_DATA "/unstated-depth.heic");
-        ADD_FAILURE() << "opened";
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_STREQ(e.what(), "HEIF: the bit depth is not stated");
-    }
+    const std::map<std::string, std::string> files = {
+        {"unstated-depth.heic", "HEIF: the bit depth is not stated"},
+        {"unaligned-tiles.tif", "TIFF: damaged tile size"},
+    };
+    for (const auto& [name, cause] : files)
+        for (const ReadMode mode : {ReadMode{}, ReadMode{true, true}}) {
+            SCOPED_TRACE(name + (mode.anyOrder ? " on every processor" : " in order"));
+            try {
+                OpenPicture(TINTARA_TEST_DATA "/" + name)->Read([](const RowBand&) { return true; }, mode);
+                ADD_FAILURE() << "read";
+            } catch (const EInvalidGraphic& e) {
+                EXPECT_EQ(e.what(), cause);
+            }
+        }
 }
 
 }  // namespace
