@@ -135,8 +135,15 @@ const InputCase kInputs[] = {
     {"rgb8.tif", "convert {in} -alpha off -depth 8 -compress none -define tiff:rows-per-strip=5 tiff:{out}"},
     {"rgba16-deflate.tif", "convert {in} -depth 16 -compress zip -define tiff:rows-per-strip=3 tiff:{out}"},
     {"rgb16-lzw-tiled.tif", "convert {in} -alpha off -depth 16 -compress lzw -define tiff:tile-geometry=16x16 tiff:{out}"},
+    {"rgb8-tile-beyond.tif", "convert {in} -alpha off -depth 8 -define tiff:tile-geometry=256x256 tiff:{out}"},
     {"rgba8-planes.tif", "convert {in} -depth 8 -interlace plane -compress lzw -define tiff:rows-per-strip=4 tiff:{out}"},
     {"grey16.tif", "convert {in} -alpha off -colorspace gray -depth 16 -compress zip tiff:{out}"},
+    // In planes: one sample a pixel is told so by its tag alone, the samples lying as they do.
+    {"grey1-planes.tif", "convert {in} -alpha off -colorspace gray -threshold 50% -depth 1 -define tiff:rows-per-strip=5 tiff:{out} && tiffset -s 284 2 {out}"},
+    {"grey2-planes.tif", "convert {in} -alpha off -colorspace gray -depth 2 -define tiff:rows-per-strip=5 tiff:{out} && tiffset -s 284 2 {out}"},
+    {"grey4-planes-tiled.tif", "convert {in} -alpha off -colorspace gray -depth 4 -define tiff:tile-geometry=16x16 tiff:{out} && tiffset -s 284 2 {out}"},
+    {"grey8-planes.tif", "convert {in} -alpha off -colorspace gray -depth 8 -define tiff:rows-per-strip=5 tiff:{out} && tiffset -s 284 2 {out}"},
+    {"rgb16-planes.tif", "convert {in} -alpha off -depth 16 -interlace plane -compress zip -define tiff:rows-per-strip=3 tiff:{out}"},
     {"min-is-white.tif", "convert {in} -alpha off -colorspace gray -depth 8 -define tiff:photometric=min-is-white tiff:{out}"},
     {"palette.tif", "convert {in} -alpha off -colors 20 -type palette tiff:{out}"},
     {"jpeg.tif", "convert {in} -alpha off -depth 8 -compress jpeg -define tiff:rows-per-strip=8 tiff:{out}"},
@@ -516,13 +523,15 @@ TEST_F(ImageioTest, DamagedFilesNameTheirFormatAndCause)
 
 // Files found by fuzzing, each refused with its cause before anything is decoded, however it
 // is read: a 527-byte HEIF file whose bit depth is not stated (decoded, it took seconds and more
-// than a gigabyte for a picture of 9 x 7 pixels), and a TIFF of 1-bit tiles 20 pixels wide,
-// which do not start on a byte (copied into rows, they ran past the band's end).
+// than a gigabyte for a picture of 9 x 7 pixels), a TIFF of 1-bit tiles 20 pixels wide,
+// which do not start on a byte (copied into rows, they ran past the band's end), and a 164-byte
+// TIFF of 16 x 16 pixels in one tile 2^27 pixels wide (its memory, asked for, was 6 GB).
 TEST_F(ImageioTest, HostileFilesAreRefusedWithTheirCause)
 {
     const std::map<std::string, std::string> files = {
         {"unstated-depth.heic", "HEIF: the bit depth is not stated"},
         {"unaligned-tiles.tif", "TIFF: damaged tile size"},
+        {"wide-tile.tif", "TIFF: damaged tile size"},
     };
     for (const auto& [name, cause] : files)
         for (const ReadMode mode : {ReadMode{}, ReadMode{true, true}}) {
