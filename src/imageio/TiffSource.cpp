@@ -73,15 +73,14 @@ bool TileFits(const Layout& l)
 
 class TiffSource : public RowSource {
 public:
-    explicit TiffSource(const std::string& path) : path_(path), handle_(TiffHandle::Read(path))
+    TiffSource(const std::string& path, MetadataReading reading) : path_(path), handle_(TiffHandle::Read(path))
     {
         tif_ = handle_->Get();
         if (!tif_)
             Fail(*handle_);
         ReadLayout();
         ReadPalette();
-        ReadMetadata();
-        metadata_.exif = ReadTiffExif(path);
+        ReadMetadata(reading);
         shape_ = {layout_.width, layout_.height, layout_.alphaSample >= 0, std::nullopt};
     }
 
@@ -242,14 +241,20 @@ private:
             palette_[size_t(i)] = {To8Bits(blue[i], 65535), To8Bits(green[i], 65535), To8Bits(red[i], 65535)};
     }
 
-    void ReadMetadata()
+    // The orientation and resolution are tags of the picture's own; the other items are read
+    // only when all metadata is.
+    void ReadMetadata(MetadataReading reading)
     {
-        uint32_t size = 0;
-        void* data = nullptr;
-        if (TIFFGetField(tif_, TIFFTAG_ICCPROFILE, &size, &data) == 1)
-            metadata_.icc.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        if (TIFFGetField(tif_, TIFFTAG_XMLPACKET, &size, &data) == 1)
-            metadata_.xmp.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        if (reading == MetadataReading::All) {
+            uint32_t size = 0;
+            void* data = nullptr;
+            if (TIFFGetField(tif_, TIFFTAG_ICCPROFILE, &size, &data) == 1)
+                metadata_.icc = BoundedItem({static_cast<uint8_t*>(data), size}, metadata_.oversized.icc);
+            if (TIFFGetField(tif_, TIFFTAG_XMLPACKET, &size, &data) == 1)
+                metadata_.xmp = BoundedItem({static_cast<uint8_t*>(data), size}, metadata_.oversized.xmp);
+            metadata_.exif = ReadTiffExif(path_);
+            metadata_.exif = BoundedItem(metadata_.exif, metadata_.oversized.exif);
+        }
         float x = 0, y = 0;
         if (TIFFGetField(tif_, TIFFTAG_XRESOLUTION, &x) == 1 && TIFFGetField(tif_, TIFFTAG_YRESOLUTION, &y) == 1) {
             const uint16_t unit = Field<uint16_t>(tif_, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
@@ -360,4 +365,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowSource> OpenTiff(const std::string& path) { return std::make_unique<TiffSource>(path); }
+std::unique_ptr<RowSource> OpenTiff(const std::string& path, MetadataReading reading)
+{
+    return std::make_unique<TiffSource>(path, reading);
+}

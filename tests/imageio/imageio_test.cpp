@@ -295,6 +295,48 @@ TEST_F(ImageioTest, MetadataGoesThroughEveryWriterThatHoldsIt)
     }
 }
 
+// A colour profile or XMP packet beyond kMetadataItemBound is left out, inflated no further and
+// said in the metadata, while the picture and the other items are read; one at the bound is
+// kept. Where only the orientation is read, neither is read at all.
+TEST_F(ImageioTest, MetadataBeyondTheBoundIsLeftOut)
+{
+    const auto png = [](size_t icc, size_t xmp) {
+        return "python3 " TINTARA_TEST_SOURCE "/png_with_metadata.py {out} " + std::to_string(icc) + " " + std::to_string(xmp);
+    };
+    constexpr size_t kBound = kMetadataItemBound;
+    const struct {
+        const char* name;
+        std::string command;
+        size_t icc, xmp;  // the sizes kept; SIZE_MAX where not looked at
+        bool iccOversized, xmpOversized;
+    } cases[] = {
+        {"profile-beyond.png", png(kBound + 1, 300), 0, 300, true, false},
+        {"packet-beyond.png", png(300, kBound + 1), 300, 0, false, true},
+        {"both-at-the-bound.png", png(kBound, kBound), kBound, kBound, false, false},
+        {"packet-of-1G.jxl", "cp " TINTARA_TEST_DATA "/xmp-inflating.jxl {out}", SIZE_MAX, 0, false, true},
+        {"profile-beyond.webp", "head -c " + std::to_string(kBound + 1) + " /dev/zero > {out}.icc && cwebp -quiet -lossless {png} -o {out}.plain && "
+                                "webpmux -set icc {out}.icc {out}.plain -o {out}", 0, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = Make(c.name, c.command);
+        for (const MetadataReading reading : {MetadataReading::All, MetadataReading::OrientationOnly}) {
+            SCOPED_TRACE(std::string(c.name) + (reading == MetadataReading::All ? "" : ", orientation only"));
+            const std::unique_ptr<RowSource> source = OpenPicture(file.string(), reading);
+            const PictureMetadata& m = source->Metadata();
+            const bool all = reading == MetadataReading::All;
+            if (c.icc != SIZE_MAX) {
+                EXPECT_EQ(m.icc.size(), all ? c.icc : 0);
+            }
+            EXPECT_EQ(m.xmp.size(), all ? c.xmp : 0);
+            EXPECT_EQ(m.oversized.icc, all && c.iccOversized);
+            EXPECT_EQ(m.oversized.xmp, all && c.xmpOversized);
+            int rows = 0;
+            source->Read([&](const RowBand& band) { return rows += band.to - band.from, true; }, {});
+            EXPECT_EQ(rows, source->Shape().height);
+        }
+    }
+}
+
 // Bytes that show any row or byte out of place.
 std::vector<uint8_t> Counting(size_t count)
 {
