@@ -38,7 +38,7 @@ std::string PictureWarning(const RowSource& source)
             items += (items.empty() ? "" : ", ") + std::string(name);
     if (items.empty())
         return source.Warning();
-    const std::string leftOut = Format(Tr("%s larger than %d MB, left out"), {items, std::to_string(kMetadataItemBound >> 20)});
+    const std::string leftOut = Format(Tr("%s larger than %d MiB, left out"), {items, std::to_string(kMetadataItemBound >> 20)});
     return source.Warning().empty() ? leftOut : source.Warning() + "; " + leftOut;
 }
 

@@ -88,8 +88,8 @@ while IFS='|' read -r what options status line; do
     [ $got = "$status" ] || fail "$what: exit $got, not $status"
     grep -qF -- "$line" "$tmp/err" || fail "$what: no line '$line': $(cat "$tmp/err")"
 done <<CASES
-kept|-o $tmp/inflating-out.png|0|inflating.png: warning: ICC larger than 16 MB, left out
-strict|--strict -o $tmp/inflating-strict.png|1|inflating.png: ICC larger than 16 MB, left out (not written: --strict)
+kept|-o $tmp/inflating-out.png|0|inflating.png: warning: ICC larger than 16 MiB, left out
+strict|--strict -o $tmp/inflating-strict.png|1|inflating.png: ICC larger than 16 MiB, left out (not written: --strict)
 bitmap|-o $tmp/inflating-out.bmp|0|written 1, skipped 0, failed 0, warnings 0
 stripped|--strip -o $tmp/inflating-stripped.png|0|written 1, skipped 0, failed 0, warnings 0
 CASES
