@@ -24,7 +24,6 @@ void Check(int error)
         Fail(error);
 }
 
-
 // How the file's samples become 8-bit colour and alpha.
 class Unpacker {
 public:
@@ -168,7 +167,8 @@ private:
     }
 
     // Reads the file afresh up to its image data. False when a profile or XMP packet inflated
-    // beyond the bound: it is hidden then (every XMP chunk at once), to be read again.
+    // beyond the bound: every chunk of its kind is hidden then, to be read again, so that a file
+    // is read at most three times.
     bool ReadChunks()
     {
         ctx_.reset(spng_ctx_new(0));
@@ -189,13 +189,9 @@ private:
         PngChunk* chunk = stream_->Current();
         if (error != SPNG_ECHUNK_LIMITS || !chunk || chunk->hidden || !(chunk->type == "iCCP" || chunk->xmp))
             Fail(error);
-        if (chunk->xmp) {
-            for (PngChunk& other : stream_->Chunks())
-                other.hidden = other.hidden || other.xmp;
-            metadata_.oversized.xmp = true;
-        } else {
-            chunk->hidden = metadata_.oversized.icc = true;
-        }
+        for (PngChunk& other : stream_->Chunks())
+            other.hidden = other.hidden || (other.type == chunk->type && other.xmp == chunk->xmp);
+        (chunk->xmp ? metadata_.oversized.xmp : metadata_.oversized.icc) = true;
         return false;
     }
 
