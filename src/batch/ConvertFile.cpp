@@ -1,8 +1,10 @@
 #include "ConvertFile.h"
 
 #include "ColourProfile.h"
+#include "Format.h"
 #include "PictureFiles.h"
 #include "StandardStreams.h"
+#include "Translation.h"
 #include "Upright.h"
 
 #include <filesystem>
@@ -26,6 +28,20 @@ void MakeNamedFolder(const BatchJob& job)
     std::filesystem::create_directories(named, ignored);
 }
 
+// What the reading met and made good, and the metadata it left out for its size, in one line.
+std::string PictureWarning(const RowSource& source)
+{
+    const OversizedMetadata& oversized = source.Metadata().oversized;
+    std::string items;
+    for (const auto& [left, name] : {std::pair{oversized.icc, "ICC"}, {oversized.exif, "EXIF"}, {oversized.xmp, "XMP"}})
+        if (left)
+            items += (items.empty() ? "" : ", ") + std::string(name);
+    if (items.empty())
+        return source.Warning();
+    const std::string leftOut = Format(Tr("%s larger than %d MiB, left out"), {items, std::to_string(kMetadataItemBound >> 20)});
+    return source.Warning().empty() ? leftOut : source.Warning() + "; " + leftOut;
+}
+
 }  // namespace
 
 ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& settings, Processors processors,
@@ -34,7 +50,9 @@ ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& setting
     std::optional<StandardInputCopy> standardInput;
     if (job.input == kStandardStream)
         standardInput.emplace();
-    std::unique_ptr<RowSource> source = OpenPicture(standardInput ? standardInput->Path() : job.input);
+    const bool keepsMetadata = !settings.strip && KeepsMetadata(settings.format);
+    std::unique_ptr<RowSource> source = OpenPicture(standardInput ? standardInput->Path() : job.input,
+                                                    keepsMetadata ? MetadataReading::All : MetadataReading::OrientationOnly);
     const bool oriented = source->Metadata().orientation != 1;
     if (settings.autoOrient)
         source = Upright(std::move(source));
@@ -42,7 +60,7 @@ ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& setting
         MakeNamedFolder(job);
     SinkSettings sink{OutputFor(job.output, job.outputFolder)};
     sink.shape = source->Shape();
-    if (!settings.strip)
+    if (keepsMetadata)
         sink.metadata = source->Metadata();
     // A grey picture's profile does not describe the RGB monotone written from it.
     if (!DescribesRgb(sink.metadata.icc))
@@ -57,8 +75,8 @@ ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& setting
         StopIfAsked(stop);
         source->Read([&](const RowBand& band) { return !stop && take(band); }, mode);
         StopIfAsked(stop);
-        if (settings.strict && !source->Warning().empty())
-            throw WarningRefused(source->Warning());
+        if (settings.strict && !PictureWarning(*source).empty())
+            throw WarningRefused(PictureWarning(*source));
     });
-    return {source->Shape().width, source->Shape().height, oriented, source->Warning()};
+    return {source->Shape().width, source->Shape().height, oriented, PictureWarning(*source)};
 }

@@ -22,7 +22,8 @@ struct ConvertSettings {
 };
 
 // A picture converted: its size, whether it carries an orientation, and what its reading met
-// and made good (the cause of damaged or cut-short data), empty when nothing.
+// and made good (the cause of damaged or cut-short data) or left out (metadata beyond
+// kMetadataItemBound), empty when nothing.
 struct ConvertedPicture {
     int width = 0;
     int height = 0;
@@ -49,7 +50,7 @@ class WarningRefused : public std::runtime_error {
 
 // Converts the job's picture, streaming its rows from the reader through the toning to the
 // writer where the formats allow; the output is written only inside the job's output folder
-// when it has one. Raises the readers' and writers' errors, BatchStopped when `stop` is set
+// when it has one. The picture's metadata is read only when the output keeps it. Raises the readers' and writers' errors, BatchStopped when `stop` is set
 // part way, and, under `strict`, WarningRefused for a picture whose reading met a warning; the
 // output is then left as it was.
 ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& settings, Processors processors,

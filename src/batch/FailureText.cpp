@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "Picture.h"
 #include "QuotedName.h"
+#include "StandardStreams.h"
 #include "Translation.h"
 
 #include <cstring>
@@ -40,7 +41,7 @@ std::string PictureText(const std::string& message, const std::string& input)
         return Tr("not a valid icon");
     if (message == Msg::InvalidMetafile)
         return Tr("not a valid metafile");
-    for (const char* own : {kContentOfNoFormat, kTiffExifNotAdded})
+    for (const char* own : {kContentOfNoFormat, kTiffExifNotAdded, kStandardInputOfNoFormat})
         if (message.starts_with(own))
             return Tr(own) + message.substr(std::strlen(own));
     return message;

@@ -3,14 +3,26 @@
 #include "BatchJobs.h"
 #include "DescriptorWrites.h"
 #include "Exception.h"
+#include "FailureTexts.h"
 #include "FileWriters.h"
+#include "ImageFormat.h"
 #include "Messages.h"
 #include "Translation.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
+
+const char* const kStandardInputOfNoFormat = Translatable("standard input holds no picture of a format read here");
+
+void HoldStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);  // takes fd, the lowest free
+}
 
 void RefuseTerminalOutput(const BatchOptions& options)
 {
@@ -23,21 +35,40 @@ OutputPath OutputFor(const std::string& output, const std::string& folder)
     return output == kStandardStream ? OutputPath::StandardOutput() : OutputPath(output, folder);
 }
 
-StandardInputCopy::StandardInputCopy() : file_(std::tmpfile(), &std::fclose)
+namespace {
+
+// Reads from standard input into the buffer until it is full or the input ends, despite short
+// reads and interruptions; the count read.
+size_t ReadStandardInput(std::span<uint8_t> buffer)
 {
-    if (!file_)
-        throw EReadError(Msg::ReadError, errno);
-    const int fd = fileno(file_.get());
-    std::vector<uint8_t> buffer(size_t{1} << 20);
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+    size_t count = 0;
+    while (count < buffer.size()) {
+        const ssize_t n = read(STDIN_FILENO, buffer.data() + count, buffer.size() - count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             throw EReadError(Msg::ReadError, errno);
         if (n == 0)
             break;
-        const std::span<const uint8_t> bytes(buffer.data(), size_t(n));
+        count += size_t(n);
+    }
+    return count;
+}
+
+}  // namespace
+
+StandardInputCopy::StandardInputCopy() : file_(nullptr, &std::fclose)
+{
+    std::vector<uint8_t> buffer(size_t{1} << 20);
+    size_t count = ReadStandardInput(std::span(buffer).first(kFormatHeadSize));
+    if (!FormatOfContent(std::span(buffer).first(count)))
+        throw EInvalidGraphic(kStandardInputOfNoFormat);
+    file_.reset(std::tmpfile());
+    if (!file_)
+        throw EReadError(Msg::ReadError, errno);
+    const int fd = fileno(file_.get());
+    for (; count > 0; count = ReadStandardInput(buffer)) {
+        const std::span<const uint8_t> bytes(buffer.data(), count);
         if (!WriteAll(fd, FilePieces(&bytes, 1)))
             throw EReadError(Msg::ReadError, errno);
     }

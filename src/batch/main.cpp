@@ -158,6 +158,7 @@ int Run(const BatchOptions& options)
 
 int main(int argc, char** argv)
 {
+    HoldStandardDescriptors();
     StartTranslations();
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
     if (!parsed.options) {

@@ -10,11 +10,11 @@
 
 // Readers of a file: each reads the headers and metadata here and the pixels in Read, and
 // raises EInvalidGraphic naming the cause for a file it cannot read.
-std::unique_ptr<RowSource> OpenPng(const std::string& path);
-std::unique_ptr<RowSource> OpenTiff(const std::string& path);
-std::unique_ptr<RowSource> OpenWebp(std::vector<uint8_t> file);
-std::unique_ptr<RowSource> OpenHeif(std::vector<uint8_t> file);
-std::unique_ptr<RowSource> OpenJxl(std::vector<uint8_t> file);
+std::unique_ptr<RowSource> OpenPng(const std::string& path, MetadataReading reading);
+std::unique_ptr<RowSource> OpenTiff(const std::string& path, MetadataReading reading);
+std::unique_ptr<RowSource> OpenWebp(std::vector<uint8_t> file, MetadataReading reading);
+std::unique_ptr<RowSource> OpenHeif(std::vector<uint8_t> file, MetadataReading reading);
+std::unique_ptr<RowSource> OpenJxl(std::vector<uint8_t> file, MetadataReading reading);
 // Bitmaps and JPEG files are read as the window reads them, on a screen of kWindowScreenBits.
 inline constexpr int kWindowScreenBits = 24;
 std::unique_ptr<RowSource> OpenBitmap(const std::string& path);
@@ -25,3 +25,13 @@ std::unique_ptr<RowSink> CreateJpeg(SinkSettings settings);
 std::unique_ptr<RowSink> CreatePng(SinkSettings settings);
 std::unique_ptr<RowSink> CreateTiff(SinkSettings settings);
 std::unique_ptr<RowSink> CreateWebp(SinkSettings settings);
+
+// A metadata item as a reader keeps it: its bytes within kMetadataItemBound; none beyond, with
+// `oversized` set.
+inline std::vector<uint8_t> BoundedItem(std::span<const uint8_t> bytes, bool& oversized)
+{
+    if (bytes.size() <= kMetadataItemBound)
+        return {bytes.begin(), bytes.end()};
+    oversized = true;
+    return {};
+}

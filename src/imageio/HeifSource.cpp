@@ -23,8 +23,9 @@ using Context = std::unique_ptr<heif_context, decltype(&heif_context_free)>;
 using Handle = std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)>;
 using Image = std::unique_ptr<heif_image, decltype(&heif_image_release)>;
 
-// The first metadata block of the type (and content type, when given).
-std::vector<uint8_t> MetadataBlock(heif_image_handle* handle, const char* type, const char* contentType)
+// The first metadata block of the type (and content type, when given), within
+// kMetadataItemBound: its size is looked at before it is copied.
+std::vector<uint8_t> MetadataBlock(heif_image_handle* handle, const char* type, const char* contentType, bool& oversized)
 {
     const int count = heif_image_handle_get_number_of_metadata_blocks(handle, type);
     std::vector<heif_item_id> ids(size_t(std::max(count, 0)));
@@ -32,7 +33,12 @@ std::vector<uint8_t> MetadataBlock(heif_image_handle* handle, const char* type, 
     for (heif_item_id id : ids) {
         if (contentType && std::strcmp(heif_image_handle_get_metadata_content_type(handle, id), contentType) != 0)
             continue;
-        std::vector<uint8_t> block(heif_image_handle_get_metadata_size(handle, id));
+        const size_t size = heif_image_handle_get_metadata_size(handle, id);
+        if (size > kMetadataItemBound) {
+            oversized = true;
+            return {};
+        }
+        std::vector<uint8_t> block(size);
         if (heif_image_handle_get_metadata(handle, id, block.data()).code == heif_error_Ok)
             return block;
     }
@@ -41,7 +47,7 @@ std::vector<uint8_t> MetadataBlock(heif_image_handle* handle, const char* type, 
 
 class HeifSource : public RowSource {
 public:
-    explicit HeifSource(std::vector<uint8_t> file) : file_(std::move(file))
+    HeifSource(std::vector<uint8_t> file, MetadataReading reading) : file_(std::move(file))
     {
         if (!context_)
             throw std::bad_alloc();
@@ -57,7 +63,8 @@ public:
         if (heif_image_handle_get_luma_bits_per_pixel(handle) <= 0)
             RaiseUnreadable(ImageFormat::Heif, "the bit depth is not stated");
         shape_ = {width, height, heif_image_handle_has_alpha_channel(handle) != 0, std::nullopt};
-        ReadMetadata();
+        if (reading == MetadataReading::All)  // the picture comes upright: nothing else tells its orientation
+            ReadMetadata();
     }
 
     void Read(const RowTaker& take, ReadMode mode) override
@@ -89,14 +96,16 @@ private:
     {
         heif_image_handle* handle = handle_.get();
         const heif_color_profile_type profile = heif_image_handle_get_color_profile_type(handle);
-        if (profile == heif_color_profile_type_prof || profile == heif_color_profile_type_rICC) {
-            metadata_.icc.resize(heif_image_handle_get_raw_color_profile_size(handle));
+        const size_t profileSize = heif_image_handle_get_raw_color_profile_size(handle);
+        if ((profile == heif_color_profile_type_prof || profile == heif_color_profile_type_rICC) &&
+            !(metadata_.oversized.icc = profileSize > kMetadataItemBound)) {
+            metadata_.icc.resize(profileSize);
             if (heif_image_handle_get_raw_color_profile(handle, metadata_.icc.data()).code != heif_error_Ok)
                 metadata_.icc.clear();
         }
-        metadata_.exif = ExifFromBox(MetadataBlock(handle, "Exif", nullptr));
+        metadata_.exif = ExifFromBox(MetadataBlock(handle, "Exif", nullptr, metadata_.oversized.exif));
         ResetExifOrientation(metadata_.exif);
-        metadata_.xmp = MetadataBlock(handle, "mime", "application/rdf+xml");
+        metadata_.xmp = MetadataBlock(handle, "mime", "application/rdf+xml", metadata_.oversized.xmp);
     }
 
     std::vector<uint8_t> file_;
@@ -106,4 +115,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowSource> OpenHeif(std::vector<uint8_t> file) { return std::make_unique<HeifSource>(std::move(file)); }
+std::unique_ptr<RowSource> OpenHeif(std::vector<uint8_t> file, MetadataReading reading)
+{
+    return std::make_unique<HeifSource>(std::move(file), reading);
+}

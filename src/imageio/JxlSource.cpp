@@ -1,6 +1,7 @@
 // JPEG XL files decoded whole with libjxl, which turns the picture upright as the file says: its
 // rows come upright, and an EXIF orientation is reset. The colour profile is the file's own;
-// EXIF and XMP come from the boxes ahead of the picture.
+// EXIF and XMP come from the boxes ahead of the picture, inflated no further than
+// kMetadataItemBound, and only when all metadata is read.
 #include "BandPipe.h"
 #include "Exif.h"
 #include "Formats.h"
@@ -10,6 +11,7 @@
 #include <jxl/decode.h>
 #include <jxl/decode_cxx.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -18,10 +20,11 @@ constexpr size_t kFirstBoxBuffer = 1 << 16;
 
 class JxlSource : public RowSource {
 public:
-    explicit JxlSource(std::vector<uint8_t> file) : file_(std::move(file))
+    JxlSource(std::vector<uint8_t> file, MetadataReading reading) : file_(std::move(file))
     {
-        if (!decoder_ || JxlDecoderSubscribeEvents(decoder_.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
-                                                                         JXL_DEC_FULL_IMAGE | JXL_DEC_BOX) != JXL_DEC_SUCCESS ||
+        const bool all = reading == MetadataReading::All;
+        if (!decoder_ || JxlDecoderSubscribeEvents(decoder_.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE |
+                                                                         (all ? JXL_DEC_BOX : 0)) != JXL_DEC_SUCCESS ||
             JxlDecoderSetDecompressBoxes(decoder_.get(), JXL_TRUE) != JXL_DEC_SUCCESS ||
             JxlDecoderSetInput(decoder_.get(), file_.data(), file_.size()) != JXL_DEC_SUCCESS)
             throw std::bad_alloc();
@@ -30,7 +33,8 @@ public:
             if (status == JXL_DEC_BASIC_INFO)
                 ReadBasicInfo();
         size_t size = 0;
-        if (JxlDecoderGetICCProfileSize(decoder_.get(), nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, &size) == JXL_DEC_SUCCESS) {
+        if (all && JxlDecoderGetICCProfileSize(decoder_.get(), nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, &size) == JXL_DEC_SUCCESS &&
+            !(metadata_.oversized.icc = size > kMetadataItemBound)) {
             metadata_.icc.resize(size);
             if (JxlDecoderGetColorAsICCProfile(decoder_.get(), nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, metadata_.icc.data(),
                                                size) != JXL_DEC_SUCCESS)
@@ -105,12 +109,20 @@ private:
         JxlDecoderSetBoxBuffer(decoder_.get(), box_->data(), box_->size());
     }
 
+    // A box is given more room up to the bound; beyond it, the box is left out, and the library,
+    // given no more room, passes by its rest.
     void GrowBox()
     {
         if (!box_)
             RaiseUnreadable(ImageFormat::Jxl, "damaged box");
         const size_t used = box_->size() - JxlDecoderReleaseBoxBuffer(decoder_.get());
-        box_->resize(box_->size() * 2);
+        if (box_->size() >= kMetadataItemBound) {
+            (box_ == &exifBox_ ? metadata_.oversized.exif : metadata_.oversized.xmp) = true;
+            box_->clear();
+            box_ = nullptr;
+            return;
+        }
+        box_->resize(std::min(box_->size() * 2, kMetadataItemBound));
         JxlDecoderSetBoxBuffer(decoder_.get(), box_->data() + used, box_->size() - used);
     }
 
@@ -135,4 +147,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowSource> OpenJxl(std::vector<uint8_t> file) { return std::make_unique<JxlSource>(std::move(file)); }
+std::unique_ptr<RowSource> OpenJxl(std::vector<uint8_t> file, MetadataReading reading)
+{
+    return std::make_unique<JxlSource>(std::move(file), reading);
+}

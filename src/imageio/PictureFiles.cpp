@@ -36,16 +36,16 @@ ImageFormat FormatToRead(const std::string& path)
 
 }  // namespace
 
-std::unique_ptr<RowSource> OpenPicture(const std::string& path)
+std::unique_ptr<RowSource> OpenPicture(const std::string& path, MetadataReading reading)
 {
     switch (FormatToRead(path)) {
     case ImageFormat::Bmp: return OpenBitmap(path);
     case ImageFormat::Jpeg: return OpenJpeg(ReadPictureBytes(path, PictureKind::Jpeg));
-    case ImageFormat::Png: return OpenPng(path);
-    case ImageFormat::Tiff: return OpenTiff(path);
-    case ImageFormat::Webp: return OpenWebp(ReadFileBytes(path));
-    case ImageFormat::Heif: return OpenHeif(ReadFileBytes(path));
-    case ImageFormat::Jxl: return OpenJxl(ReadFileBytes(path));
+    case ImageFormat::Png: return OpenPng(path, reading);
+    case ImageFormat::Tiff: return OpenTiff(path, reading);
+    case ImageFormat::Webp: return OpenWebp(ReadFileBytes(path), reading);
+    case ImageFormat::Heif: return OpenHeif(ReadFileBytes(path), reading);
+    case ImageFormat::Jxl: return OpenJxl(ReadFileBytes(path), reading);
     }
     throw std::logic_error("OpenPicture: unknown format");
 }

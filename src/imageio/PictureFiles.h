@@ -18,7 +18,7 @@ std::optional<ImageFormat> FormatOfFile(const std::string& path);
 // reads it. Raises EFOpenError when it cannot be opened, and EInvalidGraphic naming the cause
 // when it is no picture read here (the window's message when its extension names no format
 // either) or is damaged (bitmaps and JPEG files: the window's messages).
-std::unique_ptr<RowSource> OpenPicture(const std::string& path);
+std::unique_ptr<RowSource> OpenPicture(const std::string& path, MetadataReading reading = MetadataReading::All);
 
 // A writer of the format (one for which Writable() holds).
 std::unique_ptr<RowSink> CreatePicture(ImageFormat format, SinkSettings settings);

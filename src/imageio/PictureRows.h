@@ -28,6 +28,18 @@ struct PictureShape {
     std::optional<BitmapFileLayout> bitmapFile;
 };
 
+// The largest colour profile, EXIF data or XMP packet a reader takes: no real picture carries
+// a larger one, and the largest profile a JPEG file holds (255 segments) fits. A larger one is
+// left out, unread where its library allows: inflated, a few kilobytes can take gigabytes.
+inline constexpr size_t kMetadataItemBound = size_t{16} << 20;
+
+// The items a file carries that a reader left out for being larger than kMetadataItemBound.
+struct OversizedMetadata {
+    bool icc = false;
+    bool exif = false;
+    bool xmp = false;
+};
+
 // What a picture file says beside its pixels.
 struct PictureMetadata {
     std::vector<uint8_t> icc;   // the colour profile
@@ -36,7 +48,13 @@ struct PictureMetadata {
     double dpiX = 0;            // resolution in dots per inch; 0 when the file gives none
     double dpiY = 0;
     int orientation = 1;        // how the stored rows are turned: the EXIF values 1 to 8
+    OversizedMetadata oversized;
 };
+
+// What a reader reads beside the pixels: everything, or, for an output that keeps no metadata,
+// what the orientation needs (the EXIF data of the formats that keep it there), the resolution,
+// and no colour profile or XMP packet.
+enum class MetadataReading { All, OrientationOnly };
 
 // Rows from .. to - 1: colour[y - from] holds row y (at least 3 x width bytes), alpha[y - from]
 // its alpha (width bytes), null for a picture without alpha.

@@ -54,17 +54,33 @@ struct BandDecoder {
     std::vector<uint8_t> packed;  // a row's colour and alpha samples alone
 };
 
+// Whether the tiles suit the picture, checked before a tile's memory is asked for. Tiles are
+// copied into rows a whole byte at a time, so each must start on a byte (the format asks for
+// sides of a multiple of 16 pixels). A tile need not reach past the picture by more than the
+// rounding to 16, but writers give a small picture their usual tiles (256 pixels a side, say):
+// a tile beyond the picture is taken up to kLargestSpareTile pixels. A larger one would take
+// gigabytes for a picture of a few pixels.
+constexpr uint64_t kLargestSpareTile = uint64_t{1} << 20;
+
+bool TileFits(const Layout& l)
+{
+    const auto rounded = [](int side) { return (uint64_t(side) + 15) / 16 * 16; };
+    const uint64_t tileWidth = l.tileWidth, tileHeight = l.bandRows;
+    const bool withinPicture = tileWidth <= rounded(l.width) && tileHeight <= rounded(l.height);
+    return tileWidth > 0 && tileHeight > 0 && tileWidth * uint64_t(l.bits) * uint64_t(l.samples) % 8 == 0 &&
+           (withinPicture || tileWidth * tileHeight <= kLargestSpareTile);
+}
+
 class TiffSource : public RowSource {
 public:
-    explicit TiffSource(const std::string& path) : path_(path), handle_(TiffHandle::Read(path))
+    TiffSource(const std::string& path, MetadataReading reading) : path_(path), handle_(TiffHandle::Read(path))
     {
         tif_ = handle_->Get();
         if (!tif_)
             Fail(*handle_);
         ReadLayout();
         ReadPalette();
-        ReadMetadata();
-        metadata_.exif = ReadTiffExif(path);
+        ReadMetadata(reading);
         shape_ = {layout_.width, layout_.height, layout_.alphaSample >= 0, std::nullopt};
     }
 
@@ -84,7 +100,7 @@ private:
     // Each strip (or row of tiles) is read when its first row is wanted.
     std::string ReadInOrder(const RowTaker& take, ReadMode mode)
     {
-        BandDecoder decoder(*handle_, RowBytes() * layout_.bandRows);
+        BandDecoder decoder(*handle_, BandBytes());
         ReadInBands(shape_, take, mode, [&](int y, uint8_t* colour, uint8_t* alpha) {
             const uint32_t band = uint32_t(y) / layout_.bandRows;
             if (uint32_t(y) == band * layout_.bandRows)
@@ -101,7 +117,7 @@ private:
     {
         const Layout& l = layout_;
         const int bands = int((uint32_t(l.height) - 1) / l.bandRows + 1);
-        const size_t bandBytes = RowBytes() * l.bandRows, pictureBytes = size_t(l.width) * size_t(l.height) * 3;
+        const size_t bandBytes = BandBytes(), pictureBytes = size_t(l.width) * size_t(l.height) * 3;
         const size_t heldBytes = std::max(pictureBytes / 4, size_t{16} << 20);
         threads = std::clamp(int(std::min<size_t>(heldBytes / bandBytes, INT_MAX)), 1, threads);
         const int handRows = std::clamp((1 << 18) / (3 * l.width), 1, int(l.bandRows));
@@ -170,7 +186,8 @@ private:
         l.bits = Field<uint16_t>(tif_, TIFFTAG_BITSPERSAMPLE, 1);
         l.samples = Field<uint16_t>(tif_, TIFFTAG_SAMPLESPERPIXEL, 1);
         l.photometric = Field<uint16_t>(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        l.separate = Field<uint16_t>(tif_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_SEPARATE;
+        // One sample a pixel lies the same in planes as contiguous, packed samples below 8 bits too.
+        l.separate = l.samples > 1 && Field<uint16_t>(tif_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_SEPARATE;
         if (Field<uint16_t>(tif_, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) != SAMPLEFORMAT_UINT)
             Unsupported("a sample format other than unsigned integers");
         ycbcrAsRgb_ = l.photometric == PHOTOMETRIC_YCBCR && Field<uint16_t>(tif_, TIFFTAG_COMPRESSION, 1) == COMPRESSION_JPEG;
@@ -206,10 +223,7 @@ private:
         if (l.tiled) {
             TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &l.tileWidth);
             TIFFGetField(tif_, TIFFTAG_TILELENGTH, &l.bandRows);
-            // Tiles are copied into rows a whole byte at a time, so each must start on a byte
-            // (the format asks for widths of a multiple of 16 pixels).
-            if (l.tileWidth == 0 || l.bandRows == 0 || l.bandRows > uint32_t(l.height) * 2 + 16 ||
-                uint64_t(l.tileWidth) * l.bits * l.samples % 8 != 0)
+            if (!TileFits(l))
                 RaiseUnreadable(ImageFormat::Tiff, "damaged tile size");
         } else {
             l.bandRows = std::clamp(Field<uint32_t>(tif_, TIFFTAG_ROWSPERSTRIP, height), 1u, height);
@@ -227,14 +241,20 @@ private:
             palette_[size_t(i)] = {To8Bits(blue[i], 65535), To8Bits(green[i], 65535), To8Bits(red[i], 65535)};
     }
 
-    void ReadMetadata()
+    // The orientation and resolution are tags of the picture's own; the other items are read
+    // only when all metadata is.
+    void ReadMetadata(MetadataReading reading)
     {
-        uint32_t size = 0;
-        void* data = nullptr;
-        if (TIFFGetField(tif_, TIFFTAG_ICCPROFILE, &size, &data) == 1)
-            metadata_.icc.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        if (TIFFGetField(tif_, TIFFTAG_XMLPACKET, &size, &data) == 1)
-            metadata_.xmp.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        if (reading == MetadataReading::All) {
+            uint32_t size = 0;
+            void* data = nullptr;
+            if (TIFFGetField(tif_, TIFFTAG_ICCPROFILE, &size, &data) == 1)
+                metadata_.icc = BoundedItem({static_cast<uint8_t*>(data), size}, metadata_.oversized.icc);
+            if (TIFFGetField(tif_, TIFFTAG_XMLPACKET, &size, &data) == 1)
+                metadata_.xmp = BoundedItem({static_cast<uint8_t*>(data), size}, metadata_.oversized.xmp);
+            metadata_.exif = ReadTiffExif(path_);
+            metadata_.exif = BoundedItem(metadata_.exif, metadata_.oversized.exif);
+        }
         float x = 0, y = 0;
         if (TIFFGetField(tif_, TIFFTAG_XRESOLUTION, &x) == 1 && TIFFGetField(tif_, TIFFTAG_YRESOLUTION, &y) == 1) {
             const uint16_t unit = Field<uint16_t>(tif_, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
@@ -247,6 +267,9 @@ private:
     }
 
     size_t RowBytes() const { return (size_t(layout_.width) * size_t(layout_.samples) * size_t(layout_.bits) + 7) / 8; }
+    // A band's rows within the picture: tiles may reach below it.
+    size_t BandHeight() const { return std::min(layout_.bandRows, uint32_t(layout_.height)); }
+    size_t BandBytes() const { return RowBytes() * BandHeight(); }
 
     // The rows of band `band` as contiguous samples, RowBytes() a row, in the decoder's raw.
     void ReadBand(BandDecoder& d, uint32_t band)
@@ -256,7 +279,7 @@ private:
         const int planes = l.separate ? l.samples : 1;
         const size_t rowBytes = RowBytes(), planeRowBytes = l.separate ? rowBytes / size_t(l.samples) : rowBytes;
         if (l.separate)
-            d.plane.resize(planeRowBytes * l.bandRows);
+            d.plane.resize(planeRowBytes * BandHeight());
         for (int p = 0; p < planes; ++p) {
             uint8_t* target = l.separate ? d.plane.data() : d.raw.Data();
             if (l.tiled)
@@ -342,4 +365,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowSource> OpenTiff(const std::string& path) { return std::make_unique<TiffSource>(path); }
+std::unique_ptr<RowSource> OpenTiff(const std::string& path, MetadataReading reading)
+{
+    return std::make_unique<TiffSource>(path, reading);
+}

@@ -18,19 +18,20 @@ namespace {
 // a piece holds a few dozen rows of a photograph, large enough that feeding costs nothing.
 constexpr size_t kPiece = size_t{64} << 10;
 
-std::vector<uint8_t> Chunk(WebPDemuxer* demux, const char* fourcc)
+// The first chunk of the type, within kMetadataItemBound.
+std::vector<uint8_t> Chunk(WebPDemuxer* demux, const char* fourcc, bool& oversized)
 {
     WebPChunkIterator chunk;
     std::vector<uint8_t> bytes;
     if (WebPDemuxGetChunk(demux, fourcc, 1, &chunk))
-        bytes.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+        bytes = BoundedItem({chunk.chunk.bytes, chunk.chunk.size}, oversized);
     WebPDemuxReleaseChunkIterator(&chunk);
     return bytes;
 }
 
 class WebpSource : public RowSource {
 public:
-    explicit WebpSource(std::vector<uint8_t> file) : file_(std::move(file))
+    WebpSource(std::vector<uint8_t> file, MetadataReading reading) : file_(std::move(file))
     {
         WebPBitstreamFeatures features;
         if (WebPGetFeatures(file_.data(), file_.size(), &features) != VP8_STATUS_OK)
@@ -42,13 +43,15 @@ public:
         shape_ = {features.width, features.height, features.has_alpha != 0, std::nullopt};
         const WebPData data{file_.data(), file_.size()};
         std::unique_ptr<WebPDemuxer, decltype(&WebPDemuxDelete)> demux(WebPDemux(&data), WebPDemuxDelete);
-        if (demux) {
-            metadata_.icc = Chunk(demux.get(), "ICCP");
-            const std::vector<uint8_t> exif = Chunk(demux.get(), "EXIF");
-            const std::span<const uint8_t> tiff = ExifWithoutHeader(exif);
-            metadata_.exif.assign(tiff.begin(), tiff.end());
-            metadata_.xmp = Chunk(demux.get(), "XMP ");
-            metadata_.orientation = ExifOrientation(metadata_.exif);
+        if (!demux)
+            return;
+        const std::vector<uint8_t> exif = Chunk(demux.get(), "EXIF", metadata_.oversized.exif);
+        const std::span<const uint8_t> tiff = ExifWithoutHeader(exif);
+        metadata_.exif.assign(tiff.begin(), tiff.end());
+        metadata_.orientation = ExifOrientation(metadata_.exif);
+        if (reading == MetadataReading::All) {
+            metadata_.icc = Chunk(demux.get(), "ICCP", metadata_.oversized.icc);
+            metadata_.xmp = Chunk(demux.get(), "XMP ", metadata_.oversized.xmp);
         }
     }
 
@@ -95,4 +98,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowSource> OpenWebp(std::vector<uint8_t> file) { return std::make_unique<WebpSource>(std::move(file)); }
+std::unique_ptr<RowSource> OpenWebp(std::vector<uint8_t> file, MetadataReading reading)
+{
+    return std::make_unique<WebpSource>(std::move(file), reading);
+}

@@ -112,6 +112,18 @@ LINES
   status=$?
   expect_status 1 "standard output full"
   holds err "$(say "shoot/a.jpg: error writing standard output: No space left on device" "shoot/a.jpg: 標準出力: ｽﾄﾘｰﾑへの書き込みｴﾗｰ: デバイスに空き領域がありません")" "standard output full"
+  # Standard streams closed or holding no picture: the command's own files never take their
+  # descriptors, and input that shows no picture format is refused before it is copied.
+  while IFS='|' read -r what redirect line; do
+    eval "yes | head -c 200000000 | LC_ALL=$locale \"$batch\" -t 5,16 - -o - $redirect"
+    status=$?
+    expect_status 1 "$what"
+    holds err "$line" "$what"
+  done <<LINES
+standard output closed|<shoot/a.jpg >&- 2>"$tmp/err"|$(say "-: error writing standard output: Bad file descriptor" "-: 標準出力: ｽﾄﾘｰﾑへの書き込みｴﾗｰ: 不正なファイル記述子です")
+standard input closed|<&- >"$tmp/out" 2>"$tmp/err"|$(say "-: error reading -: Bad file descriptor" "-: -: ｽﾄﾘｰﾑからの読み込みｴﾗｰ: 不正なファイル記述子です")
+standard input of no picture|>"$tmp/out" 2>"$tmp/err"|$(say "-: standard input holds no picture of a format read here" "-: 標準入力はここで読める形式の画像ではありません")
+LINES
   for jobs in 0 99999999999999999999; do
     run -j $jobs -t 5,16 shoot
     expect_status 2 "-j $jobs"

@@ -2,11 +2,12 @@
 # tintara-batch on a photographer's folder: every picture format in, each output format out,
 # decoded by ImageMagick and checked against the rule on a white and a black block; metadata
 # kept and stripped (read with exiftool); EXIF orientation noted, or applied with --auto-orient;
-# unreadable pictures fail with a line while the others are written; the command line refuses
-# an -o extension that names no format written.
-#   formats.sh /path/to/tintara-batch
+# unreadable pictures fail with a line while the others are written; metadata beyond the bound
+# is left out with a warning, and not read for an output that keeps none; the command line
+# refuses an -o extension that names no format written.
+#   formats.sh /path/to/tintara-batch /path/to/png_with_metadata.py
 set -uo pipefail
-batch=$1
+batch=$1 png_with_metadata=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -76,6 +77,25 @@ for ext in jpg png tif webp; do
     stripped=$(exiftool -s3 -ProfileDescription -XMP-dc:Title -EXIF:Artist "$tmp/stripped.$ext")
     [ -z "$stripped" ] || fail "stripped.$ext still holds '$stripped'"
 done
+
+# A profile that inflates beyond 16 MiB is left out with a warning, the XMP packet beside it kept;
+# under --strict the picture fails. An output that keeps no metadata reads neither: no warning.
+python3 "$png_with_metadata" "$tmp/inflating.png" $((16 * 1024 * 1024 + 1)) 300
+while IFS='|' read -r what options status line; do
+    eval "set -- $options"
+    "$batch" -t -22,16 "$@" "$tmp/inflating.png" > /dev/null 2> "$tmp/err"
+    got=$?
+    [ $got = "$status" ] || fail "$what: exit $got, not $status"
+    grep -qF -- "$line" "$tmp/err" || fail "$what: no line '$line': $(cat "$tmp/err")"
+done <<CASES
+kept|-o $tmp/inflating-out.png|0|inflating.png: warning: ICC larger than 16 MiB, left out
+strict|--strict -o $tmp/inflating-strict.png|1|inflating.png: ICC larger than 16 MiB, left out (not written: --strict)
+bitmap|-o $tmp/inflating-out.bmp|0|written 1, skipped 0, failed 0, warnings 0
+stripped|--strip -o $tmp/inflating-stripped.png|0|written 1, skipped 0, failed 0, warnings 0
+CASES
+grep -qa XML:com.adobe.xmp "$tmp/inflating-out.png" && ! grep -qa iCCP "$tmp/inflating-out.png" ||
+    fail "inflating-out.png: the XMP packet dropped or a profile written"
+[ -e "$tmp/inflating-strict.png" ] && fail "--strict wrote inflating-strict.png"
 
 # Orientation: kept as stored by default, turned and reset with --auto-orient.
 "$batch" -q -t -22,16 -o "$tmp/stored.png" "$tmp/shoot/f.jpg"

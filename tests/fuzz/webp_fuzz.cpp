@@ -3,6 +3,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzReader([&] { return OpenWebp({data, data + size}); });
+    FuzzReader([&] { return OpenWebp({data, data + size}, MetadataReading::All); });
     return 0;
 }

@@ -135,8 +135,15 @@ const InputCase kInputs[] = {
     {"rgb8.tif", "convert {in} -alpha off -depth 8 -compress none -define tiff:rows-per-strip=5 tiff:{out}"},
     {"rgba16-deflate.tif", "convert {in} -depth 16 -compress zip -define tiff:rows-per-strip=3 tiff:{out}"},
     {"rgb16-lzw-tiled.tif", "convert {in} -alpha off -depth 16 -compress lzw -define tiff:tile-geometry=16x16 tiff:{out}"},
+    {"rgb8-tile-beyond.tif", "convert {in} -alpha off -depth 8 -define tiff:tile-geometry=256x256 tiff:{out}"},
     {"rgba8-planes.tif", "convert {in} -depth 8 -interlace plane -compress lzw -define tiff:rows-per-strip=4 tiff:{out}"},
     {"grey16.tif", "convert {in} -alpha off -colorspace gray -depth 16 -compress zip tiff:{out}"},
+    // In planes: one sample a pixel is told so by its tag alone, the samples lying as they do.
+    {"grey1-planes.tif", "convert {in} -alpha off -colorspace gray -threshold 50% -depth 1 -define tiff:rows-per-strip=5 tiff:{out} && tiffset -s 284 2 {out}"},
+    {"grey2-planes.tif", "convert {in} -alpha off -colorspace gray -depth 2 -define tiff:rows-per-strip=5 tiff:{out} && tiffset -s 284 2 {out}"},
+    {"grey4-planes-tiled.tif", "convert {in} -alpha off -colorspace gray -depth 4 -define tiff:tile-geometry=16x16 tiff:{out} && tiffset -s 284 2 {out}"},
+    {"grey8-planes.tif", "convert {in} -alpha off -colorspace gray -depth 8 -define tiff:rows-per-strip=5 tiff:{out} && tiffset -s 284 2 {out}"},
+    {"rgb16-planes.tif", "convert {in} -alpha off -depth 16 -interlace plane -compress zip -define tiff:rows-per-strip=3 tiff:{out}"},
     {"min-is-white.tif", "convert {in} -alpha off -colorspace gray -depth 8 -define tiff:photometric=min-is-white tiff:{out}"},
     {"palette.tif", "convert {in} -alpha off -colors 20 -type palette tiff:{out}"},
     {"jpeg.tif", "convert {in} -alpha off -depth 8 -compress jpeg -define tiff:rows-per-strip=8 tiff:{out}"},
@@ -284,6 +291,48 @@ TEST_F(ImageioTest, MetadataGoesThroughEveryWriterThatHoldsIt)
         if (format != ImageFormat::Webp) {  // WebP holds no resolution
             EXPECT_NEAR(read.dpiX, 300, 0.5);
             EXPECT_NEAR(read.dpiY, 150, 0.5);
+        }
+    }
+}
+
+// A colour profile or XMP packet beyond kMetadataItemBound is left out, inflated no further and
+// said in the metadata, while the picture and the other items are read; one at the bound is
+// kept. Where only the orientation is read, neither is read at all.
+TEST_F(ImageioTest, MetadataBeyondTheBoundIsLeftOut)
+{
+    const auto png = [](size_t icc, size_t xmp) {
+        return "python3 " TINTARA_TEST_SOURCE "/png_with_metadata.py {out} " + std::to_string(icc) + " " + std::to_string(xmp);
+    };
+    constexpr size_t kBound = kMetadataItemBound;
+    const struct {
+        const char* name;
+        std::string command;
+        size_t icc, xmp;  // the sizes kept; SIZE_MAX where not looked at
+        bool iccOversized, xmpOversized;
+    } cases[] = {
+        {"profile-beyond.png", png(kBound + 1, 300), 0, 300, true, false},
+        {"packet-beyond.png", png(300, kBound + 1), 300, 0, false, true},
+        {"both-at-the-bound.png", png(kBound, kBound), kBound, kBound, false, false},
+        {"packet-of-1G.jxl", "cp " TINTARA_TEST_DATA "/xmp-inflating.jxl {out}", SIZE_MAX, 0, false, true},
+        {"profile-beyond.webp", "head -c " + std::to_string(kBound + 1) + " /dev/zero > {out}.icc && cwebp -quiet -lossless {png} -o {out}.plain && "
+                                "webpmux -set icc {out}.icc {out}.plain -o {out}", 0, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = Make(c.name, c.command);
+        for (const MetadataReading reading : {MetadataReading::All, MetadataReading::OrientationOnly}) {
+            SCOPED_TRACE(std::string(c.name) + (reading == MetadataReading::All ? "" : ", orientation only"));
+            const std::unique_ptr<RowSource> source = OpenPicture(file.string(), reading);
+            const PictureMetadata& m = source->Metadata();
+            const bool all = reading == MetadataReading::All;
+            if (c.icc != SIZE_MAX) {
+                EXPECT_EQ(m.icc.size(), all ? c.icc : 0);
+            }
+            EXPECT_EQ(m.xmp.size(), all ? c.xmp : 0);
+            EXPECT_EQ(m.oversized.icc, all && c.iccOversized);
+            EXPECT_EQ(m.oversized.xmp, all && c.xmpOversized);
+            int rows = 0;
+            source->Read([&](const RowBand& band) { return rows += band.to - band.from, true; }, {});
+            EXPECT_EQ(rows, source->Shape().height);
         }
     }
 }
@@ -516,13 +565,15 @@ TEST_F(ImageioTest, DamagedFilesNameTheirFormatAndCause)
 
 // Files found by fuzzing, each refused with its cause before anything is decoded, however it
 // is read: a 527-byte HEIF file whose bit depth is not stated (decoded, it took seconds and more
-// than a gigabyte for a picture of 9 x 7 pixels), and a TIFF of 1-bit tiles 20 pixels wide,
-// which do not start on a byte (copied into rows, they ran past the band's end).
+// than a gigabyte for a picture of 9 x 7 pixels), a TIFF of 1-bit tiles 20 pixels wide,
+// which do not start on a byte (copied into rows, they ran past the band's end), and a 164-byte
+// TIFF of 16 x 16 pixels in one tile 2^27 pixels wide (its memory, asked for, was 6 GB).
 TEST_F(ImageioTest, HostileFilesAreRefusedWithTheirCause)
 {
     const std::map<std::string, std::string> files = {
         {"unstated-depth.heic", "HEIF: the bit depth is not stated"},
         {"unaligned-tiles.tif", "TIFF: damaged tile size"},
+        {"wide-tile.tif", "TIFF: damaged tile size"},
     };
     for (const auto& [name, cause] : files)
         for (const ReadMode mode : {ReadMode{}, ReadMode{true, true}}) {
