@@ -1,6 +1,6 @@
 #include "ConvertFile.h"
 
-#include "ColourProfile.h"
+#include "OutputMetadata.h"
 #include "PictureFiles.h"
 #include "StandardStreams.h"
 #include "Upright.h"
@@ -42,11 +42,10 @@ ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& setting
         MakeNamedFolder(job);
     SinkSettings sink{OutputFor(job.output, job.outputFolder)};
     sink.shape = source->Shape();
+    KeptMetadata kept;
     if (!settings.strip)
-        sink.metadata = source->Metadata();
-    // A grey picture's profile does not describe the RGB monotone written from it.
-    if (!DescribesRgb(sink.metadata.icc))
-        sink.metadata.icc.clear();
+        kept = MetadataForOutput(settings.format, source->Metadata(), sink.shape);
+    sink.metadata = std::move(kept.metadata);
     sink.mapping = MonotoneMapping(settings.table);
     sink.quality = settings.quality;
     sink.flush = kBatchFlush;
@@ -60,5 +59,5 @@ ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& setting
         if (settings.strict && !source->Warning().empty())
             throw WarningRefused(source->Warning());
     });
-    return {source->Shape().width, source->Shape().height, oriented, source->Warning()};
+    return {source->Shape().width, source->Shape().height, oriented, source->Warning(), std::move(kept.leftOut)};
 }
