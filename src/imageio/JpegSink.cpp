@@ -45,8 +45,8 @@ std::string Md5Hex(std::span<const uint8_t> bytes)
     return hex;
 }
 
-// The packet without its wrapper (the xpacket processing instructions and the padding before
-// the end one): the extended part of a file's XMP is serialised without one.
+// The packet without its wrapper (the xpacket processing instructions and the padding about
+// them): the extended part of a file's XMP is serialised without one.
 std::span<const uint8_t> WithoutWrapper(std::span<const uint8_t> packet)
 {
     const std::string_view text(reinterpret_cast<const char*>(packet.data()), packet.size());
@@ -56,6 +56,8 @@ std::span<const uint8_t> WithoutWrapper(std::span<const uint8_t> packet)
             from = close + 2;
     if (const size_t end = text.rfind("<?xpacket end"); end != std::string_view::npos && end >= from)
         to = end;
+    while (from < to && std::isspace(static_cast<unsigned char>(text[from])))
+        ++from;
     while (to > from && std::isspace(static_cast<unsigned char>(text[to - 1])))
         --to;
     return packet.subspan(from, to - from);
