@@ -41,31 +41,23 @@ bool Kept(const Exiv2::Exifdatum& datum, ImageFormat format)
            !(format == ImageFormat::Tiff && DescribesCompressedFile(group, datum.tag()));
 }
 
-// Whether a tag meant to be written is missing from the data written.
-bool AnyLeftOut(const Exiv2::ExifData& meant, const Exiv2::ExifData& written)
-{
-    return std::any_of(meant.begin(), meant.end(), [&](const Exiv2::Exifdatum& datum) {
-        return written.findKey(Exiv2::ExifKey(datum.key())) == written.end();
-    });
-}
-
 struct RewrittenExif {
     std::vector<uint8_t> bytes;
     const char* leftOut = nullptr;
 };
 
-// The data in their TIFF form: whole, or to fit in one JPEG segment, the library leaving out the
-// largest tags where they would not.
-Exiv2::Blob Encoded(const Exiv2::ExifData& data, Exiv2::ByteOrder order, bool oneSegment)
+// The data in their TIFF form, whole; for a JPEG file, where they exceed its one segment, with
+// the largest tags left out by the library's rules, and a warning.
+RewrittenExif Encoded(const Exiv2::ExifData& data, Exiv2::ByteOrder order, bool oneSegment)
 {
-    Exiv2::Blob blob;
-    if (oneSegment) {
-        Exiv2::ExifParser::encode(blob, order, data);
-        return blob;
-    }
     Exiv2::MemIo io;
     Exiv2::TiffParser::encode(io, nullptr, 0, order, data, Exiv2::IptcData(), Exiv2::XmpData());
-    return Exiv2::Blob(io.mmap(), io.mmap() + io.size());
+    std::vector<uint8_t> whole(io.mmap(), io.mmap() + io.size());
+    if (!oneSegment || kJpegExifSignature.size() + whole.size() <= kJpegMostSegmentBytes)
+        return {std::move(whole), nullptr};
+    Exiv2::Blob fitted;
+    Exiv2::ExifParser::encode(fitted, order, data);
+    return {std::move(fitted), kExifTagsTooLarge};
 }
 
 RewrittenExif ExifForPicture(std::span<const uint8_t> exif, const PictureShape& shape, ImageFormat format)
@@ -90,11 +82,7 @@ RewrittenExif ExifForPicture(std::span<const uint8_t> exif, const PictureShape& 
             data["Exif.Photo.PixelXDimension"] = uint32_t(shape.width);
             data["Exif.Photo.PixelYDimension"] = uint32_t(shape.height);
         }
-        const Exiv2::Blob blob = Encoded(data, order, format == ImageFormat::Jpeg);
-        Exiv2::ExifData written;
-        if (!blob.empty())
-            Exiv2::ExifParser::decode(written, blob.data(), uint32_t(blob.size()));
-        return {blob, AnyLeftOut(data, written) ? kExifTagsTooLarge : nullptr};
+        return Encoded(data, order, format == ImageFormat::Jpeg);
     } catch (const Exiv2::AnyError&) {
         return {{}, kExifDamaged};
     }
