@@ -142,7 +142,8 @@ TEST(OutputMetadata, WhatAFormatCannotHoldIsLeftOutWithAWarning)
         if (c.icc == 0)
             m.icc.clear();
         const KeptMetadata kept = MetadataForOutput(c.format, m, {7, 5, false, {}});
-        EXPECT_EQ(kept.leftOut, c.leftOut);
+        EXPECT_EQ(std::vector<std::string>(kept.leftOut.begin(), kept.leftOut.end()),
+                  std::vector<std::string>(c.leftOut.begin(), c.leftOut.end()));
         EXPECT_EQ(kept.metadata.icc.size(), c.iccKept);
         EXPECT_EQ(!kept.metadata.exif.empty(), c.exifKept);
         if (c.exifKept) {
