@@ -28,7 +28,7 @@ std::string Describe(const BatchJob& job, const ConvertedPicture& picture, doubl
 struct RunCounts {
     std::atomic<int> written = 0;
     std::atomic<int> failed = 0;
-    std::atomic<int> warnings = 0;  // outputs written from damaged or cut-short data
+    std::atomic<int> warnings = 0;  // outputs written from damaged or cut-short data, or without some metadata
     std::atomic<int> oriented = 0;  // written pictures that carry an orientation
 };
 
@@ -87,10 +87,11 @@ private:
             ++counts_.written;
             counts_.oriented += picture.oriented;
             console_.Done(double(picture.width) * picture.height / 1e6);
-            if (!picture.warning.empty()) {
-                ++counts_.warnings;
-                console_.Line(QuotedName(job.input) + ": " + Format(Tr("warning: %s"), {picture.warning}));
-            }
+            counts_.warnings += !picture.warning.empty() || !picture.metadataLeftOut.empty();
+            if (!picture.warning.empty())
+                Warn(job, picture.warning);
+            for (const char* text : picture.metadataLeftOut)
+                Warn(job, Tr(text));
             if (settings_.verbose)
                 console_.Line(Describe(job, picture, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
         } catch (const BatchStopped&) {
@@ -99,6 +100,11 @@ private:
         } catch (const std::exception& e) {
             Failed(FailureText(e, job));
         }
+    }
+
+    void Warn(const BatchJob& job, const std::string& text)
+    {
+        console_.Line(QuotedName(job.input) + ": " + Format(Tr("warning: %s"), {text}));
     }
 
     void Failed(const std::string& line)

@@ -1,7 +1,7 @@
 #include "ConvertFile.h"
 
-#include "ColourProfile.h"
 #include "Format.h"
+#include "OutputMetadata.h"
 #include "PictureFiles.h"
 #include "StandardStreams.h"
 #include "Translation.h"
@@ -60,11 +60,10 @@ ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& setting
         MakeNamedFolder(job);
     SinkSettings sink{OutputFor(job.output, job.outputFolder)};
     sink.shape = source->Shape();
+    KeptMetadata kept;
     if (keepsMetadata)
-        sink.metadata = source->Metadata();
-    // A grey picture's profile does not describe the RGB monotone written from it.
-    if (!DescribesRgb(sink.metadata.icc))
-        sink.metadata.icc.clear();
+        kept = MetadataForOutput(settings.format, source->Metadata(), sink.shape);
+    sink.metadata = std::move(kept.metadata);
     sink.mapping = MonotoneMapping(settings.table);
     sink.quality = settings.quality;
     sink.flush = kBatchFlush;
@@ -78,5 +77,5 @@ ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& setting
         if (settings.strict && !PictureWarning(*source).empty())
             throw WarningRefused(PictureWarning(*source));
     });
-    return {source->Shape().width, source->Shape().height, oriented, PictureWarning(*source)};
+    return {source->Shape().width, source->Shape().height, oriented, PictureWarning(*source), std::move(kept.leftOut)};
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 struct ConvertSettings {
     TintTable table{};
@@ -21,14 +22,15 @@ struct ConvertSettings {
     bool strict = false;         // a picture whose reading met a warning fails, unwritten
 };
 
-// A picture converted: its size, whether it carries an orientation, and what its reading met
-// and made good (the cause of damaged or cut-short data) or left out (metadata beyond
-// kMetadataItemBound), empty when nothing.
+// A picture converted: its size, whether it carries an orientation, what its reading met and
+// made good (the cause of damaged or cut-short data) or left out (metadata beyond
+// kMetadataItemBound), empty when nothing, and what its output left out of the metadata.
 struct ConvertedPicture {
     int width = 0;
     int height = 0;
     bool oriented = false;  // the picture carries an orientation other than 1
     std::string warning;
+    std::vector<const char*> metadataLeftOut;  // imageio's texts (FailureTexts.h), in English
 };
 
 // The command's outputs are flushed to the disk only when they replace a file: a new output

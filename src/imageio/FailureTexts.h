@@ -10,3 +10,10 @@ inline constexpr const char* kContentOfNoFormat =
     Translatable("the content is of no picture format read here, whatever the extension says");
 // exiv2 could not add the EXIF data to a TIFF file; ": " and exiv2's words follow.
 inline constexpr const char* kTiffExifNotAdded = Translatable("TIFF: the EXIF data cannot be added");
+
+// Warnings on metadata an output leaves out.
+inline constexpr const char* kExifDamaged = Translatable("the EXIF data are damaged and were left out");
+inline constexpr const char* kExifTagsTooLarge =
+    Translatable("EXIF tags that do not fit in the 64 KB of a JPEG file's EXIF were left out");
+inline constexpr const char* kIccTooLargeForJpeg =
+    Translatable("the colour profile is too large for a JPEG file and was left out");

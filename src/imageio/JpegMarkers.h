@@ -14,3 +14,9 @@ PictureMetadata ReadJpegMetadata(std::span<const uint8_t> file);
 // The signatures that open the EXIF and XMP segments, their zero bytes included.
 inline constexpr std::string_view kJpegExifSignature{"Exif\0\0", 6};
 inline constexpr std::string_view kJpegXmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
+
+// A marker segment holds at most this many bytes after its marker and length.
+inline constexpr size_t kJpegMostSegmentBytes = 65533;
+// The largest colour profile a file holds: 255 numbered APP2 chunks, each after a signature of
+// 12 bytes, its number and the count.
+inline constexpr size_t kJpegMostIccBytes = 255 * (kJpegMostSegmentBytes - 14);

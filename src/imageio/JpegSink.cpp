@@ -3,14 +3,13 @@
 #include "Formats.h"
 #include "JpegEncoder.h"
 #include "JpegMarkers.h"
+#include "JpegXmp.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr int kApp1 = 0xE1;
-// A marker segment holds at most 65533 bytes after its marker and length.
-constexpr size_t kMostSegmentBytes = 65533;
 
 std::vector<uint8_t> Segment(std::string_view signature, std::span<const uint8_t> payload)
 {
@@ -19,16 +18,19 @@ std::vector<uint8_t> Segment(std::string_view signature, std::span<const uint8_t
     return bytes;
 }
 
+// What the file can hold of the metadata: a profile of at most 255 chunks, EXIF in one segment
+// (it cannot be split), XMP of any size; the rest is left out rather than cut.
 JpegFileExtras Extras(const PictureMetadata& m)
 {
     JpegFileExtras extras;
     extras.dpiX = int(std::lround(m.dpiX));
     extras.dpiY = int(std::lround(m.dpiY));
-    extras.icc = m.icc;
-    // What does not fit in one segment is left out rather than cut.
-    for (const auto& [signature, payload] : {std::pair{kJpegExifSignature, &m.exif}, std::pair{kJpegXmpSignature, &m.xmp}})
-        if (!payload->empty() && signature.size() + payload->size() <= kMostSegmentBytes)
-            extras.markers.emplace_back(kApp1, Segment(signature, *payload));
+    if (m.icc.size() <= kJpegMostIccBytes)
+        extras.icc = m.icc;
+    if (!m.exif.empty() && kJpegExifSignature.size() + m.exif.size() <= kJpegMostSegmentBytes)
+        extras.markers.emplace_back(kApp1, Segment(kJpegExifSignature, m.exif));
+    for (std::vector<uint8_t>& segment : XmpSegments(m.xmp))
+        extras.markers.emplace_back(kApp1, std::move(segment));
     return extras;
 }
 

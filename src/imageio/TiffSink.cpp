@@ -1,5 +1,5 @@
 // TIFF files written with libtiff into memory, then to the file: 8-bit RGB (with alpha where
-// the picture has it), deflate with the horizontal predictor, in strips written row by row; the
+// the picture has it), LZW with the horizontal predictor, in strips written row by row; the
 // EXIF tags are added with exiv2.
 #include "Exception.h"
 #include "Formats.h"
@@ -52,7 +52,7 @@ private:
         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, alpha ? 4 : 3);
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
         TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
         if (alpha) {
@@ -64,11 +64,12 @@ private:
             TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(m.icc.size()), m.icc.data());
         if (!m.xmp.empty())
             TIFFSetField(tif, TIFFTAG_XMLPACKET, uint32_t(m.xmp.size()), m.xmp.data());
-        if (m.dpiX > 0 && m.dpiY > 0) {
-            TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-            TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(m.dpiX));
-            TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(m.dpiY));
-        }
+        // Every TIFF file states a resolution; one the picture does not give is a ratio of 1 to
+        // 1 in no unit, which readers take as none.
+        const bool known = m.dpiX > 0 && m.dpiY > 0;
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, known ? RESUNIT_INCH : RESUNIT_NONE);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, known ? float(m.dpiX) : 1.0f);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, known ? float(m.dpiY) : 1.0f);
         if (m.orientation != 1)
             TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(m.orientation));
     }
