@@ -64,11 +64,10 @@ FileLocation Followed(const std::string& path, const EFCreateError& cannotCreate
 // A made name, resolved inside its folder.
 class Beneath {
 public:
-    Beneath(const OutputPath& path, const EFCreateError& cannotCreate)
-        : path_(path), cannotCreate_(cannotCreate), base_(OpenFolder(path.folder))
+    // `base` is the folder, open.
+    Beneath(const OutputPath& path, int base, const EFCreateError& cannotCreate)
+        : path_(path), cannotCreate_(cannotCreate), base_(base)
     {
-        if (!base_.Opened())
-            throw Because(cannotCreate_, errno);
     }
 
     FileLocation Locate() const
@@ -123,7 +122,7 @@ private:
         const std::string name = relative.empty() ? "." : relative.string();
         long fd;
         // EAGAIN: a rename elsewhere raced the walk, which is to be tried again.
-        while ((fd = syscall(SYS_openat2, base_.Get(), name.c_str(), &how, sizeof how)) < 0 &&
+        while ((fd = syscall(SYS_openat2, base_, name.c_str(), &how, sizeof how)) < 0 &&
                (errno == EAGAIN || errno == EINTR)) {
         }
         if (fd < 0 && errno == EXDEV)
@@ -145,7 +144,7 @@ private:
 
     const OutputPath& path_;
     const EFCreateError& cannotCreate_;
-    FileDescriptor base_;
+    const int base_;
 };
 
 }  // namespace
@@ -155,5 +154,24 @@ FileLocation Locate(const OutputPath& path)
     const EFCreateError cannotCreate(Format(Msg::FCreateError, {path.path}));
     if (path.path.empty() || path.path.back() == '/' || path.path.find('\0') != std::string::npos)
         throw Because(cannotCreate, !path.path.empty() && path.path.back() == '/' ? EISDIR : EINVAL);
-    return path.folder.empty() ? Followed(path.path, cannotCreate) : Beneath(path, cannotCreate).Locate();
+    if (path.folder.empty())
+        return Followed(path.path, cannotCreate);
+    if (path.opened) {
+        if (path.opened->Fd() < 0)
+            throw Because(cannotCreate, path.opened->Error());
+        return Beneath(path, path.opened->Fd(), cannotCreate).Locate();
+    }
+    const FileDescriptor folder = OpenFolder(path.folder);
+    if (!folder.Opened())
+        throw Because(cannotCreate, errno);
+    return Beneath(path, folder.Get(), cannotCreate).Locate();
+}
+
+OutputFolder::OutputFolder(std::string path) : path_(std::move(path))
+{
+    std::error_code made;
+    fs::create_directories(path_, made);
+    fd_ = OpenFolder(path_);
+    if (!fd_.Opened())
+        error_ = made ? made.value() : errno;
 }
