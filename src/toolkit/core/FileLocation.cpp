@@ -49,6 +49,12 @@ FileDescriptor OpenFolder(const std::string& path)
 // is, and cannot be written.
 FileLocation Followed(const std::string& path, const EFCreateError& cannotCreate)
 {
+    // What the name leads to as the system follows it: anything but a regular file is refused
+    // here (no call failed), as the walk below cannot follow a link into /proc/self/fd, such as
+    // /dev/stdout, whose text names a pipe or a terminal rather than a file.
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw Because(cannotCreate, S_ISDIR(info.st_mode) ? EISDIR : 0);
     std::string target = path;
     for (int hop = 0;; ++hop) {
         FileLocation location{OpenFolder(FolderOf(target)), NameOf(target)};

@@ -61,6 +61,21 @@ class EOutsideFolder : public EFCreateError {
     using EFCreateError::EFCreateError;
 };
 
+// An existing file whose new content is made in the temporary folder ($TMPDIR, else /tmp), as
+// its own folder takes no new file, where no file can be made either: the system's error, and
+// the folder, for a command to name.
+class ETemporaryFolder : public EFCreateError {
+public:
+    ETemporaryFolder(const std::string& message, int systemError, std::string folder)
+        : EFCreateError(message, systemError), folder_(std::move(folder))
+    {
+    }
+    const std::string& Folder() const { return folder_; }
+
+private:
+    std::string folder_;
+};
+
 // Whether the file goes to the disk before the writer returns, which makes it survive a crash of
 // the system. A command writing many files may ask for it only where an existing file is
 // replaced: a new file has no old content to lose, and flushing each one would make the run wait
