@@ -1,27 +1,19 @@
 #!/usr/bin/env bash
-# Each failure line names the real cause: an output that is no regular file (a device, standard
-# output through /dev/stdout, a file of /proc), -d beneath a read-only mount, a $TMPDIR that
-# does not exist where an output needs it, a bitmap larger than a picture may be, and a picture
-# wider than a WebP file holds, said before its pixels are read. Nothing is written into a
-# target that is refused.
-#   failure_causes.sh /path/to/tintara-batch /path/to/wide20000.png
+# Failure lines that need a setting of their own name the real cause: -o /dev/stdout into a pipe
+# (no regular file), an output whose new content must be made in a $TMPDIR that does not exist,
+# and -d beneath a read-only mount. Nothing is written where an output is refused. (The causes
+# that need no such setting are in command_line.sh's table, in both languages.)
+#   failure_causes.sh /path/to/tintara-batch
 set -uo pipefail
-batch=$(realpath "$1") wide=$(realpath "$2")
+batch=$(realpath "$1")
 tmp=$(mktemp -d)
 ro=$tmp/ro
-trap 'mountpoint -q "$ro" && umount "$ro"; rm -rf "$tmp"' EXIT
+trap 'mountpoint -q "$ro" && umount "$ro"; chmod 755 "$tmp/locked"; rm -rf "$tmp"' EXIT
 failures=0
+fail() { echo "FAIL ($1): $2"; failures=$((failures + 1)); }
 cd "$tmp" || exit 1
 chmod 755 "$tmp"
-
 convert -size 12x10 gradient:red-blue a.png
-# A 20000 x 8 picture whose pixel data is cut short: only a refusal made before reading it can
-# say that WebP cannot hold it.
-head -c 100 "$wide" >wide-cut.png
-# The headers of a 60000 x 60000 bitmap at 24 bits, without its pixels.
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))\\x$(printf %02x $(($1 >> 16 & 255)))\\x$(printf %02x $(($1 >> 24 & 255)))"; }
-{ printf 'BM'; le32 54; le32 0; le32 54; le32 40; le32 60000; le32 60000; printf '\x01\x00\x18\x00'
-  for _ in 1 2 3 4 5 6; do le32 0; done; } >huge.bmp
 # An existing output, writable, in a folder that takes no new file: its new content is made in
 # $TMPDIR. The superuser writes any folder, so the run is then made as nobody.
 mkdir locked && echo old >locked/out.bmp && chmod 666 locked/out.bmp && chmod 555 locked
@@ -34,26 +26,17 @@ expect() {
   shift 2
   LC_ALL=C.UTF-8 "$@" >out 2>err
   local status=$?
-  [ "$status" = 1 ] || { echo "FAIL ($name): status $status, not 1"; failures=$((failures + 1)); }
-  grep -qF -- "$text" err || { echo "FAIL ($name): standard error lacks '$text': $(cat err)"; failures=$((failures + 1)); }
+  [ "$status" = 1 ] || fail "$name" "status $status, not 1"
+  grep -qF -- "$text" err || fail "$name" "standard error lacks '$text': $(cat err)"
 }
 
-expect "-o /dev/null" "a.png: cannot create /dev/null: not a regular file" \
-  "$batch" -q -t 5,16 -o /dev/null a.png
 expect "-o /dev/stdout into a pipe" "a.png: cannot create /dev/stdout: not a regular file" \
   bash -c 'set -o pipefail; "$0" -q -t 5,16 -o /dev/stdout a.png | cat >piped' "$batch"
-[ -s piped ] && { echo "FAIL (-o /dev/stdout into a pipe): bytes went into the pipe"; failures=$((failures + 1)); }
-expect "-o a file of /proc" "a.png: cannot create /proc/self/oom_score_adj: not a regular file" \
-  "$batch" -q -t 5,16 -o /proc/self/oom_score_adj a.png
+[ -s piped ] && fail "-o /dev/stdout into a pipe" "bytes went into the pipe"
 expect "TMPDIR that does not exist" \
   "a.png: cannot create locked/out.bmp: no temporary file can be made in the temporary folder /no/such/folder: No such file or directory" \
   env TMPDIR=/no/such/folder "${as_user[@]}" "$batch" -q -t 5,16 -o locked/out.bmp a.png
-[ "$(cat locked/out.bmp)" = old ] || { echo "FAIL (TMPDIR that does not exist): the output changed"; failures=$((failures + 1)); }
-expect "a bitmap larger than the bound" \
-  "huge.bmp: the picture is larger than the bound: a picture's pixels may take at most 1024 MiB" \
-  "$batch" -q -t 5,16 -o huge-out.bmp huge.bmp
-expect "WebP wider than the format holds" "wide-cut.png: WebP: a WebP file holds at most 16383 pixels a side: 20000x8" \
-  "$batch" -q -t 5,16 -f webp -o wide.webp wide-cut.png
+[ "$(cat locked/out.bmp)" = old ] || fail "TMPDIR that does not exist" "the output changed"
 if [ "$(id -u)" = 0 ] && mkdir "$ro" && mount -t tmpfs -o ro,size=64k tmpfs "$ro" 2>/dev/null; then
   expect "-d beneath a read-only mount" "a.png: cannot create $ro/out/a.bmp: Read-only file system" \
     "$batch" -q -t 5,16 -d "$ro/out" a.png
