@@ -149,6 +149,7 @@ void RefuseConflicts(const std::vector<BatchJob>& jobs)
 BatchJobs PlanJobs(const BatchOptions& options)
 {
     BatchJobs result;
+    result.outputFolder = options.outputFolder;
     std::vector<Found> found;
     for (const std::string& input : options.inputs) {
         std::error_code error;

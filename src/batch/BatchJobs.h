@@ -34,6 +34,8 @@ struct SkippedFile {
 };
 
 struct BatchJobs {
+    // -d's folder, which every output is made beneath; empty without -d.
+    std::string outputFolder;
     std::vector<BatchJob> jobs;
     std::vector<SkippedFile> skipped;
     std::vector<UnreadableEntry> unreadable;

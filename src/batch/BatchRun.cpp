@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -55,9 +56,11 @@ std::string Summary(const RunCounts& counts, size_t skipped)
 // Takes the next job until none is left or the run stops.
 class Worker {
 public:
-    Worker(const std::vector<BatchJob>& jobs, const RunSettings& settings, const std::atomic<bool>& stop,
-           std::atomic<size_t>& next, std::atomic<int>& busy, RunCounts& counts, Console& console)
-        : jobs_(jobs), settings_(settings), stop_(stop), next_(next), busy_(busy), counts_(counts), console_(console)
+    Worker(const std::vector<BatchJob>& jobs, const std::shared_ptr<const OutputFolder>& outputFolder,
+           const RunSettings& settings, const std::atomic<bool>& stop, std::atomic<size_t>& next,
+           std::atomic<int>& busy, RunCounts& counts, Console& console)
+        : jobs_(jobs), outputFolder_(outputFolder), settings_(settings), stop_(stop), next_(next), busy_(busy),
+          counts_(counts), console_(console)
     {
     }
 
@@ -83,7 +86,7 @@ private:
     {
         const auto start = std::chrono::steady_clock::now();
         try {
-            const ConvertedPicture picture = ConvertFile(job, settings_.convert, SpareOrOne(), stop_);
+            const ConvertedPicture picture = ConvertFile(job, outputFolder_, settings_.convert, SpareOrOne(), stop_);
             ++counts_.written;
             counts_.oriented += picture.oriented;
             console_.Done(double(picture.width) * picture.height / 1e6);
@@ -115,6 +118,7 @@ private:
     }
 
     const std::vector<BatchJob>& jobs_;
+    const std::shared_ptr<const OutputFolder>& outputFolder_;
     const RunSettings& settings_;
     const std::atomic<bool>& stop_;
     std::atomic<size_t>& next_;
@@ -134,12 +138,17 @@ int RunJobs(const BatchJobs& planned, const RunSettings& settings, const std::at
         ++counts.failed;
         console.Line(QuotedName(entry.path) + ": " + entry.reason);
     }
+    // -d's folder is made and opened once: every output goes into the folder found now, whatever
+    // its name comes to stand for during the run.
+    const auto outputFolder = planned.outputFolder.empty() || jobs.empty()
+                                  ? nullptr
+                                  : std::make_shared<const OutputFolder>(planned.outputFolder);
     std::atomic<size_t> next = 0;
     std::atomic<int> busy = 0;
     std::vector<std::thread> workers;
     const size_t count = std::min(size_t(std::max(settings.jobs, 1)), jobs.size());
     for (size_t i = 0; i < count; ++i)
-        workers.emplace_back(Worker(jobs, settings, stop, next, busy, counts, console));
+        workers.emplace_back(Worker(jobs, outputFolder, settings, stop, next, busy, counts, console));
     // The progress line is redrawn a few times a second until the last worker ends.
     std::mutex mutex;
     std::condition_variable finished;

@@ -1,6 +1,7 @@
 #include "ConvertFile.h"
 
 #include "Format.h"
+#include "Messages.h"
 #include "OutputMetadata.h"
 #include "PictureFiles.h"
 #include "StandardStreams.h"
@@ -17,15 +18,28 @@ void StopIfAsked(const std::atomic<bool>& stop)
         throw BatchStopped();
 }
 
-// The folder the user named for the output is made when missing; the writer makes the
-// mirrored sub-folders of -d inside it. One that cannot be made fails the write with the
-// window's message.
-void MakeNamedFolder(const BatchJob& job)
+// The folder of a file named with -o is made when missing; one that cannot be made fails the
+// output with the system's reason.
+void MakeNamedFolder(const std::string& output)
 {
-    const std::filesystem::path named =
-        job.outputFolder.empty() ? std::filesystem::path(job.output).parent_path() : std::filesystem::path(job.outputFolder);
-    std::error_code ignored;
-    std::filesystem::create_directories(named, ignored);
+    const std::filesystem::path folder = std::filesystem::path(output).parent_path();
+    if (folder.empty())
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw EFCreateError(Format(Msg::FCreateError, {output}), error.value());
+}
+
+// Where the job's output goes: beneath -d's folder as the run opened it, beside the input for a
+// made name, or where -o names it (standard output for "-").
+OutputPath OutputOf(const BatchJob& job, const std::shared_ptr<const OutputFolder>& outputFolder)
+{
+    if (outputFolder)
+        return OutputPath(job.output, outputFolder);
+    if (job.outputFolder.empty() && job.output != kStandardStream)
+        MakeNamedFolder(job.output);
+    return OutputFor(job.output, job.outputFolder);
 }
 
 // What the reading met and made good, and the metadata it left out for its size, in one line.
@@ -44,8 +58,8 @@ std::string PictureWarning(const RowSource& source)
 
 }  // namespace
 
-ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& settings, Processors processors,
-                             const std::atomic<bool>& stop)
+ConvertedPicture ConvertFile(const BatchJob& job, const std::shared_ptr<const OutputFolder>& outputFolder,
+                             const ConvertSettings& settings, Processors processors, const std::atomic<bool>& stop)
 {
     std::optional<StandardInputCopy> standardInput;
     if (job.input == kStandardStream)
@@ -56,9 +70,7 @@ ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& setting
     const bool oriented = source->Metadata().orientation != 1;
     if (settings.autoOrient)
         source = Upright(std::move(source));
-    if (job.output != kStandardStream)
-        MakeNamedFolder(job);
-    SinkSettings sink{OutputFor(job.output, job.outputFolder)};
+    SinkSettings sink{OutputOf(job, outputFolder)};
     sink.shape = source->Shape();
     KeptMetadata kept;
     if (keepsMetadata)

@@ -8,6 +8,7 @@
 #include "ImageFormat.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -52,8 +53,9 @@ class WarningRefused : public std::runtime_error {
 
 // Converts the job's picture, streaming its rows from the reader through the toning to the
 // writer where the formats allow; the output is written only inside the job's output folder
-// when it has one. The picture's metadata is read only when the output keeps it. Raises the readers' and writers' errors, BatchStopped when `stop` is set
-// part way, and, under `strict`, WarningRefused for a picture whose reading met a warning; the
-// output is then left as it was.
-ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& settings, Processors processors,
-                             const std::atomic<bool>& stop);
+// when it has one, beneath `outputFolder` (-d's, opened once for the run) when that is given.
+// The picture's metadata is read only when the output keeps it. Raises the readers' and writers'
+// errors, BatchStopped when `stop` is set part way, and, under `strict`, WarningRefused for a
+// picture whose reading met a warning; the output is then left as it was.
+ConvertedPicture ConvertFile(const BatchJob& job, const std::shared_ptr<const OutputFolder>& outputFolder,
+                             const ConvertSettings& settings, Processors processors, const std::atomic<bool>& stop);

@@ -1,5 +1,6 @@
 #include "FailureText.h"
 
+#include "Bitmap.h"
 #include "Exception.h"
 #include "FailureTexts.h"
 #include "FileTarget.h"
@@ -41,7 +42,7 @@ std::string PictureText(const std::string& message, const std::string& input)
         return Tr("not a valid icon");
     if (message == Msg::InvalidMetafile)
         return Tr("not a valid metafile");
-    for (const char* own : {kContentOfNoFormat, kTiffExifNotAdded, kStandardInputOfNoFormat})
+    for (const char* own : {kContentOfNoFormat, kTiffExifNotAdded, kStandardInputOfNoFormat, kWebpNotEncoded, kWebpTooLarge})
         if (message.starts_with(own))
             return Tr(own) + message.substr(std::strlen(own));
     return message;
@@ -49,14 +50,21 @@ std::string PictureText(const std::string& message, const std::string& input)
 
 std::string Text(const std::exception& failure, const std::string& input, const std::string& output)
 {
+    if (dynamic_cast<const EPictureTooLarge*>(&failure))
+        return Format(Tr("the picture is larger than the bound: a picture's pixels may take at most %d MiB"),
+                      {std::to_string(TBitmap::MaxPixelBytes >> 20)});
     if (dynamic_cast<const ENotEnoughMemory*>(&failure) || dynamic_cast<const std::bad_alloc*>(&failure))
         return Tr("not enough memory");
     if (const auto* jpeg = dynamic_cast<const EJPEG*>(&failure); jpeg && !jpeg->Cause().empty())
         return "JPEG: " + jpeg->Cause();
     if (dynamic_cast<const EOutsideFolder*>(&failure))
         return WithNameQuoted(failure.what(), {output});
+    if (const auto* temporary = dynamic_cast<const ETemporaryFolder*>(&failure))
+        return WithReason(Format(Tr("cannot create %s: no temporary file can be made in the temporary folder %s"),
+                                 {Shown(output), QuotedName(temporary->Folder())}),
+                          *temporary);
     if (const auto* create = dynamic_cast<const EFCreateError*>(&failure))
-        return WithReason(Format(Tr("cannot create %s"), {Shown(output)}), *create);
+        return WithReason(Format(Tr("cannot create %s"), {Shown(output)}), *create, Tr("not a regular file"));
     if (const auto* open = dynamic_cast<const EFOpenError*>(&failure))
         return WithReason(Format(Tr("cannot open %s"), {QuotedName(input)}), *open, Tr("not a regular file"));
     if (const auto* write = dynamic_cast<const EWriteError*>(&failure); write && write->SystemError() != 0)

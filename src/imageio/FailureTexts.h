@@ -10,6 +10,10 @@ inline constexpr const char* kContentOfNoFormat =
     Translatable("the content is of no picture format read here, whatever the extension says");
 // exiv2 could not add the EXIF data to a TIFF file; ": " and exiv2's words follow.
 inline constexpr const char* kTiffExifNotAdded = Translatable("TIFF: the EXIF data cannot be added");
+// libwebp could not encode the picture.
+inline constexpr const char* kWebpNotEncoded = Translatable("WebP: the picture cannot be encoded");
+// A picture wider or taller than a WebP file holds; ": " and its width and height follow.
+inline constexpr const char* kWebpTooLarge = Translatable("WebP: a WebP file holds at most 16383 pixels a side");
 
 // Warnings on metadata an output leaves out.
 inline constexpr const char* kExifDamaged = Translatable("the EXIF data are damaged and were left out");

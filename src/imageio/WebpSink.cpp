@@ -3,6 +3,7 @@
 // as ARGB for lossless files, and for lossy ones straight as the encoder's YUV planes (half the
 // size), converted by libwebp a few rows at a time.
 #include "Exception.h"
+#include "FailureTexts.h"
 #include "Formats.h"
 #include "SampleRows.h"
 
@@ -34,7 +35,14 @@ struct Memory {
 
 class WebpSink : public RowSink {
 public:
-    explicit WebpSink(SinkSettings settings) : s_(std::move(settings)) {}
+    // A picture larger than the format holds is refused here, before any of it is read.
+    explicit WebpSink(SinkSettings settings) : s_(std::move(settings))
+    {
+        static_assert(WEBP_MAX_DIMENSION == 16383, "kWebpTooLarge states the bound");
+        if (s_.shape.width > WEBP_MAX_DIMENSION || s_.shape.height > WEBP_MAX_DIMENSION)
+            throw EWriteError(std::string(kWebpTooLarge) + ": " + std::to_string(s_.shape.width) + "x" +
+                              std::to_string(s_.shape.height));
+    }
 
     void Write(const RowProducer& produce) override
     {
@@ -62,7 +70,7 @@ public:
         p.picture.writer = WebPMemoryWrite;
         p.picture.custom_ptr = &memory.writer;
         if (!WebPEncode(&config, &p.picture))
-            Fail("the picture cannot be encoded");
+            throw EWriteError(kWebpNotEncoded);
         WriteFileWhole(s_.output, WithMetadata({memory.writer.mem, memory.writer.size}), s_.flush);
     }
 

@@ -91,7 +91,10 @@ for locale in C.UTF-8 ja_JP.UTF-8; do
   touch afile empty.png
   python3 -c "import struct; w=h=30000
 open('huge.bmp','wb').write(struct.pack('<2sIHHI',b'BM',54+w*h*3,0,0,54)+struct.pack('<IiiHHIIiiII',40,w,h,1,24,0,w*h*3,0,0,0,0)+bytes(64))
-open('planes.bmp','wb').write(struct.pack('<2sIHHI',b'BM',102,0,0,54)+struct.pack('<IiiHHIIiiII',40,4,4,2,24,0,48,0,0,0,0)+bytes(48))"
+open('planes.bmp','wb').write(struct.pack('<2sIHHI',b'BM',102,0,0,54)+struct.pack('<IiiHHIIiiII',40,4,4,2,24,0,48,0,0,0,0)+bytes(48))
+import zlib
+chunk=lambda t,d: struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))
+open('wide.png','wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',20000,8,8,2,0,0,0))+struct.pack('>I',1000)+b'IDAT')"
   while IFS='|' read -r what args line; do
     eval "set -- $args"
     (ulimit -v 4000000; LC_ALL=$locale "$batch" -t 5,16 "$@" >"$tmp/out" 2>"$tmp/err")
@@ -102,11 +105,13 @@ open('planes.bmp','wb').write(struct.pack('<2sIHHI',b'BM',102,0,0,54)+struct.pac
   done <<LINES
 a file that is missing|missing.jpg|$(say "missing.jpg: cannot open missing.jpg: No such file or directory" "missing.jpg: ﾌｧｲﾙ missing.jpg は開けません: そのようなファイルやディレクトリはありません")
 an output that cannot be created|-o afile/x.bmp shoot/a.jpg|$(say "shoot/a.jpg: cannot create afile/x.bmp: Not a directory" "shoot/a.jpg: ﾌｧｲﾙ afile/x.bmp を作成できません: ディレクトリではありません")
-a write that fails|-o /dev/full shoot/a.jpg|$(say "shoot/a.jpg: cannot create /dev/full: Invalid argument" "shoot/a.jpg: ﾌｧｲﾙ /dev/full を作成できません: 無効な引数です")
+an output that is a device|-o /dev/null shoot/a.jpg|$(say "shoot/a.jpg: cannot create /dev/null: not a regular file" "shoot/a.jpg: ﾌｧｲﾙ /dev/null を作成できません: 通常のファイルではありません")
+an output that is a file of the kernel's|-o /proc/self/oom_score_adj shoot/a.jpg|$(say "shoot/a.jpg: cannot create /proc/self/oom_score_adj: not a regular file" "shoot/a.jpg: ﾌｧｲﾙ /proc/self/oom_score_adj を作成できません: 通常のファイルではありません")
 a JPEG the library refuses|cmyk.jpg|cmyk.jpg: JPEG: Unsupported color conversion request
 a file whose content shows no format|empty.png|$(say "empty.png: the content is of no picture format read here, whatever the extension says" "empty.png: 内容はここで読めるどの画像形式でもありません (拡張子が何であっても)")
 a bitmap the reader refuses|planes.bmp|$(say "planes.bmp: not a valid bitmap: the header gives a plane count other than 1" "planes.bmp: ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です: ヘッダーのプレーン数が 1 ではありません")
-a picture too large for memory|huge.bmp|$(say "huge.bmp: not enough memory" "huge.bmp: このコマンドを実行するのに十分な記憶域がありません。")
+a picture larger than the bound|huge.bmp|$(say "huge.bmp: the picture is larger than the bound: a picture's pixels may take at most 1024 MiB" "huge.bmp: 画像が上限を超えています: 1 枚の画像の画素は 1024 MiB までです")
+a picture wider than WebP holds, said before its cut-short pixels are read|-f webp -o wide.webp wide.png|$(say "wide.png: WebP: a WebP file holds at most 16383 pixels a side: 20000x8" "wide.png: WebP: WebP ファイルの幅と高さは 16383 画素までです: 20000x8")
 LINES
   LC_ALL=$locale "$batch" -t 5,16 -o - shoot/a.jpg >/dev/full 2>"$tmp/err"
   status=$?

@@ -2,15 +2,22 @@
 // names beside the inputs) are written only inside their folder: a symbolic link there that
 // leads out of it, or to no file, fails that output with a line naming it, and nothing outside
 // is touched; a link that stays inside is written through. Two outputs that links lead to one
-// file are refused. A file named with -o is written through a link wherever it leads.
+// file are refused. A file named with -o is written through a link wherever it leads. A -d
+// folder swapped for a link while the run goes on keeps the outputs.
 #include "BmpWriter.h"
+#include "FileDescriptor.h"
 #include "PicturePipeline.h"
 #include "batch_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
+
 #include <functional>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -118,6 +125,39 @@ TEST_F(OutputFolderTest, Table)
             EXPECT_EQ(Outside(), outsideBefore);
         }
     }
+}
+
+// The -d folder is swapped for a symbolic link to another folder between the run's two
+// outputs: both go into the folder the run opened, nothing into the link's target. The run is
+// held while it opens its second input (a fanotify permission event, which needs the
+// superuser) until the swap is done.
+TEST_F(OutputFolderTest, AFolderSwappedForALinkKeepsItsOutputs)
+{
+    FileDescriptor watch(fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC));
+    if (!watch.Opened() ||
+        fanotify_mark(watch.Get(), FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, (folder_ / "in" / "b.jpg").c_str()) != 0)
+        GTEST_SKIP() << "a file's opening cannot be held here (fanotify needs the superuser)";
+    const auto outsideBefore = Outside();
+    Outcome outcome;
+    std::thread run([&] { outcome = RunBatch(folder_, {"-q", "-j", "1", "-t", "5,16", "-d", "out", "in/a.jpg", "in/b.jpg"}); });
+    pollfd ready{watch.Get(), POLLIN, 0};
+    fanotify_event_metadata event{};
+    const bool held = poll(&ready, 1, 60000) == 1 && read(watch.Get(), &event, sizeof event) == ssize_t(sizeof event);
+    EXPECT_TRUE(held) << "the run never opened its second input";
+    EXPECT_TRUE(fs::exists(folder_ / "out" / "a.bmp")) << "the first output was not written before the second input";
+    fs::rename(folder_ / "out", folder_ / "opened");
+    fs::create_symlink("outside", folder_ / "out");
+    if (held) {
+        const fanotify_response allow{event.fd, FAN_ALLOW};
+        EXPECT_EQ(write(watch.Get(), &allow, sizeof allow), ssize_t(sizeof allow));
+        close(event.fd);
+    }
+    watch.Close();  // allows every opening still held, and holds no more
+    run.join();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(ReadBytes(folder_ / "opened" / "a.bmp") == Toned("in/a.jpg"));
+    EXPECT_TRUE(ReadBytes(folder_ / "opened" / "b.bmp") == Toned("in/b.jpg"));
+    EXPECT_EQ(Outside(), outsideBefore);
 }
 
 }  // namespace

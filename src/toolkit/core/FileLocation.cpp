@@ -49,6 +49,12 @@ FileDescriptor OpenFolder(const std::string& path)
 // is, and cannot be written.
 FileLocation Followed(const std::string& path, const EFCreateError& cannotCreate)
 {
+    // What the name leads to as the system follows it: anything but a regular file is refused
+    // here (no call failed), as the walk below cannot follow a link into /proc/self/fd, such as
+    // /dev/stdout, whose text names a pipe or a terminal rather than a file.
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw Because(cannotCreate, S_ISDIR(info.st_mode) ? EISDIR : 0);
     std::string target = path;
     for (int hop = 0;; ++hop) {
         FileLocation location{OpenFolder(FolderOf(target)), NameOf(target)};
@@ -64,11 +70,10 @@ FileLocation Followed(const std::string& path, const EFCreateError& cannotCreate
 // A made name, resolved inside its folder.
 class Beneath {
 public:
-    Beneath(const OutputPath& path, const EFCreateError& cannotCreate)
-        : path_(path), cannotCreate_(cannotCreate), base_(OpenFolder(path.folder))
+    // `base` is the folder, open.
+    Beneath(const OutputPath& path, int base, const EFCreateError& cannotCreate)
+        : path_(path), cannotCreate_(cannotCreate), base_(base)
     {
-        if (!base_.Opened())
-            throw Because(cannotCreate_, errno);
     }
 
     FileLocation Locate() const
@@ -123,7 +128,7 @@ private:
         const std::string name = relative.empty() ? "." : relative.string();
         long fd;
         // EAGAIN: a rename elsewhere raced the walk, which is to be tried again.
-        while ((fd = syscall(SYS_openat2, base_.Get(), name.c_str(), &how, sizeof how)) < 0 &&
+        while ((fd = syscall(SYS_openat2, base_, name.c_str(), &how, sizeof how)) < 0 &&
                (errno == EAGAIN || errno == EINTR)) {
         }
         if (fd < 0 && errno == EXDEV)
@@ -145,7 +150,7 @@ private:
 
     const OutputPath& path_;
     const EFCreateError& cannotCreate_;
-    FileDescriptor base_;
+    const int base_;
 };
 
 }  // namespace
@@ -155,5 +160,24 @@ FileLocation Locate(const OutputPath& path)
     const EFCreateError cannotCreate(Format(Msg::FCreateError, {path.path}));
     if (path.path.empty() || path.path.back() == '/' || path.path.find('\0') != std::string::npos)
         throw Because(cannotCreate, !path.path.empty() && path.path.back() == '/' ? EISDIR : EINVAL);
-    return path.folder.empty() ? Followed(path.path, cannotCreate) : Beneath(path, cannotCreate).Locate();
+    if (path.folder.empty())
+        return Followed(path.path, cannotCreate);
+    if (path.opened) {
+        if (path.opened->Fd() < 0)
+            throw Because(cannotCreate, path.opened->Error());
+        return Beneath(path, path.opened->Fd(), cannotCreate).Locate();
+    }
+    const FileDescriptor folder = OpenFolder(path.folder);
+    if (!folder.Opened())
+        throw Because(cannotCreate, errno);
+    return Beneath(path, folder.Get(), cannotCreate).Locate();
+}
+
+OutputFolder::OutputFolder(std::string path) : path_(std::move(path))
+{
+    std::error_code made;
+    fs::create_directories(path_, made);
+    fd_ = OpenFolder(path_);
+    if (!fd_.Opened())
+        error_ = made ? made.value() : errno;
 }

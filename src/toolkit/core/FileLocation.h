@@ -13,7 +13,8 @@ struct FileLocation {
 };
 
 // Resolves a name as OutputPath describes: a name the user gave with its links followed, a made
-// name inside its folder, whose missing folders are made. Raises EFCreateError (with the path)
-// when the folder cannot be opened or made, and EOutsideFolder for a made name that leads out
-// of its folder or to no file.
+// name inside its folder (beneath its descriptor when it was opened once), whose missing folders
+// are made. Raises EFCreateError (with the path) when the folder cannot be opened or made, or a
+// name the user gave leads to something other than a regular file (no system error then, EISDIR
+// for a folder), and EOutsideFolder for a made name that leads out of its folder or to no file.
 FileLocation Locate(const OutputPath& path);

@@ -5,17 +5,40 @@
 #include "Messages.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/sendfile.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 namespace {
 
 bool Writable(int folder, const char* name) { return faccessat(folder, name, W_OK, AT_EACCESS) == 0; }
+
+// The kernel's own interfaces (/proc, /sys and their kind), whose files show as regular files
+// but take what is written into them as settings, not as content to keep.
+bool KernelInterface(decltype(statfs::f_type) type)
+{
+    static constexpr decltype(statfs::f_type) Interfaces[] = {
+        PROC_SUPER_MAGIC, SYSFS_MAGIC, DEBUGFS_MAGIC, TRACEFS_MAGIC, SECURITYFS_MAGIC, SELINUX_MAGIC,
+        SMACK_MAGIC, AAFS_MAGIC, CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, RDTGROUP_SUPER_MAGIC, BPF_FS_MAGIC,
+        EFIVARFS_MAGIC, PSTOREFS_MAGIC, BINFMTFS_MAGIC, NSFS_MAGIC, OPENPROM_SUPER_MAGIC, USBDEVICE_SUPER_MAGIC};
+    return std::ranges::find(Interfaces, type) != std::end(Interfaces);
+}
+
+// Whether an existing regular file is one that its file system stores, rather than a file of
+// the kernel's interfaces.
+bool StoredFile(int folder, const char* name)
+{
+    const FileDescriptor file(openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct statfs system;
+    return file.Opened() && fstatfs(file.Get(), &system) == 0 && !KernelInterface(system.f_type);
+}
 
 // Renaming a new file over the old one changes the file's identity: its other names keep the
 // old content and the new one belongs to the user, in a folder the user must be able to write.
@@ -88,10 +111,17 @@ FileDescriptor AnonymousFile(int folder)
     return file;
 }
 
-FileDescriptor TemporaryFolder()
+// A file in the temporary folder ($TMPDIR, else /tmp). Raises ETemporaryFolder, which names the
+// folder, when none can be made there.
+FileDescriptor InTemporaryFolder(const EFCreateError& cannotCreate)
 {
-    const char* folder = std::getenv("TMPDIR");
-    return FileDescriptor(open(folder && *folder ? folder : "/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const char* variable = std::getenv("TMPDIR");
+    const std::string name = variable && *variable ? variable : "/tmp";
+    const FileDescriptor folder(open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor file = folder.Opened() ? AnonymousFile(folder.Get()) : FileDescriptor();
+    if (!file.Opened())
+        throw ETemporaryFolder(cannotCreate.Message(), errno, name);
+    return file;
 }
 
 // Copies `size` bytes from the start of one file to the other's offset, within the kernel.
@@ -144,8 +174,12 @@ FileReplacement::FileReplacement(const OutputPath& path, FlushPolicy flush)
     exists_ = fstatat(folder, name, &old_, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists_ && errno != ENOENT)
         throw Because(cannotCreate_, errno);
-    if (exists_ && !S_ISREG(old_.st_mode))
-        throw Because(cannotCreate_, S_ISDIR(old_.st_mode) ? EISDIR : EINVAL);
+    if (exists_ && S_ISDIR(old_.st_mode))
+        throw Because(cannotCreate_, EISDIR);
+    // Anything else but a stored regular file (a device, a pipe, a file of the kernel's
+    // interfaces) is refused before anything is written into it; no call failed.
+    if (exists_ && !(S_ISREG(old_.st_mode) && StoredFile(folder, name)))
+        throw Because(cannotCreate_, 0);
     if (exists_ && !Writable(folder, name))
         throw Because(cannotCreate_, errno);
     if (exists_ && (old_.st_mode & 0222) == 0)
@@ -174,7 +208,7 @@ void FileReplacement::MakeTemporary()
     if (inPlace_) {
         temporary_ = AnonymousFile(folder);
         if (!temporary_.Opened())
-            temporary_ = AnonymousFile(TemporaryFolder().Get());
+            temporary_ = InTemporaryFolder(cannotCreate_);
     } else if (temporary_ = UnnamedFile(folder, mode); !temporary_.Opened()) {
         temporaryName_ = WithFreeName([&](const std::string& candidate) {
             temporary_ = NamedFile(folder, candidate, mode);

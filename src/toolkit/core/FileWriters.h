@@ -16,8 +16,10 @@
 // that two writers never mix their contents, its new size is reserved on the disk, so that a full
 // disk is found before any old byte is overwritten, and the content is copied over it and
 // flushed. Raises EFCreateError ("ﾌｧｲﾙ %s を作成できません") when the file cannot be created or an
-// existing one is not writable, EOutsideFolder for a made name that leads out of its folder, and
-// EWriteError ("ｽﾄﾘｰﾑへの書き込みｴﾗｰ") when the content cannot be written; the old file then stays
+// existing one is not writable, or is no regular file that a file system stores (a device, a
+// pipe, a file of /proc: no system error then, and nothing is written into it), EOutsideFolder
+// for a made name that leads out of its folder, ETemporaryFolder when the temporary folder
+// takes no file either, and EWriteError ("ｽﾄﾘｰﾑへの書き込みｴﾗｰ") when the content cannot be written; the old file then stays
 // as it was under every name (unless the disk fails during the copy itself), and no temporary
 // file is left. OutputPath::StandardOutput() takes the bytes as they come, with EWriteError
 // when they cannot be written (a reader that went away: EPIPE).

@@ -19,7 +19,7 @@ TBitmap::TBitmap(int width, int height, int bitsPerPixel)
     if (width < 0 || height < 0 || !IsBmpDepth(uint32_t(bitsPerPixel)))
         throw std::invalid_argument("TBitmap: negative size or unsupported depth");
     if (!FitsInMemory(width, height, bitsPerPixel))
-        RaiseNotEnoughMemory();
+        RaisePictureTooLarge();
     if (width > 0 && height > 0)
         pixels_ = std::make_shared<PixelStore>(size_t(RowSize()) * size_t(height));
 }
@@ -29,6 +29,11 @@ TBitmap& TBitmap::operator=(const TBitmap& other) = default;
 TBitmap::TBitmap(TBitmap&& other) noexcept = default;
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept = default;
 TBitmap::~TBitmap() = default;
+
+void RaisePictureTooLarge()
+{
+    throw EPictureTooLarge(Format(Msg::OSError, {"8", Msg::NotEnoughMemoryText}));
+}
 
 bool TBitmap::FitsInMemory(int64_t width, int64_t height, int bitsPerPixel)
 {

@@ -7,6 +7,7 @@
 // Pixels are shared between bitmaps copied from one another until one of them is written
 // (copy on write): ScanLine() on a non-const bitmap gives it rows of its own first.
 #include "BmpFormat.h"
+#include "Exception.h"
 #include "Graphic.h"
 
 #include <array>
@@ -70,7 +71,8 @@ public:
     static int RowSizeFor(int width, int bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
 
     // Pixel memory is capped at 1 GiB (and rows at what an int can index); a larger picture
-    // fails the way the system does when memory runs out (EOSError, error 8).
+    // fails the way the system does when memory runs out (EOSError, error 8), as
+    // EPictureTooLarge.
     static constexpr int64_t MaxPixelBytes = int64_t{1} << 30;
     static bool FitsInMemory(int64_t width, int64_t height, int bitsPerPixel);
 
@@ -102,3 +104,12 @@ private:
     TBitmapHeader header_;
     std::shared_ptr<PixelStore> pixels_;
 };
+
+// A picture larger than TBitmap::MaxPixelBytes allows: the window says it as memory that cannot
+// be had (the message of ENotEnoughMemory), a command may name the bound.
+class EPictureTooLarge : public ENotEnoughMemory {
+    using ENotEnoughMemory::ENotEnoughMemory;
+};
+
+// Raises EPictureTooLarge.
+[[noreturn]] void RaisePictureTooLarge();

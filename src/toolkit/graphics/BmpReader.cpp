@@ -370,7 +370,7 @@ TBitmap ReadBmp(Bytes head, uint64_t size, const BmpBytesAt& read, int screenBit
     const int heldBits = HeldBitsPerPixel(headers, screenBitsPerPixel);
     switch (CheckBmpHeaders(headers, heldBits)) {
     case BmpVerdict::Invalid: ThrowInvalid(InvalidityOf(headers));
-    case BmpVerdict::TooLarge: RaiseNotEnoughMemory();
+    case BmpVerdict::TooLarge: RaisePictureTooLarge();
     case BmpVerdict::Valid: break;
     }
     const int height = int(headers.height < 0 ? -headers.height : headers.height);

@@ -64,7 +64,7 @@ void TJPEGImage::LoadFromBytes(std::vector<uint8_t>&& bytes, int screenBitsPerPi
     // Colour is checked at three bytes a pixel whatever the screen: the two-pass quantizer
     // buffers the whole picture at that size before reducing it to 8 bits.
     if (!TBitmap::FitsInMemory(header.Width, header.Height, header.Components == 1 ? 8 : 24))
-        RaiseNotEnoughMemory();
+        RaisePictureTooLarge();
     data_ = std::move(bytes);
     output_ = OutputFor(header.Components, screenBitsPerPixel);
     width_ = header.Width;

@@ -51,7 +51,7 @@ uint64_t NeededBytes(const InputFile& file, PictureKind kind, std::span<const ui
 {
     const uint64_t needed = std::max<uint64_t>(head.size(), std::min(file.Size(), BytesNeeded(kind, head)));
     if (needed > uint64_t(TBitmap::MaxPixelBytes))
-        RaiseNotEnoughMemory();
+        RaisePictureTooLarge();
     return needed;
 }
 
