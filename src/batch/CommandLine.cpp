@@ -79,6 +79,34 @@ CLI::Validator OneOf(const std::vector<std::string>& names)
         "");
 }
 
+// The texts of --shadows and --highlights, read once the parse is done.
+struct EndTexts {
+    std::string shadows, highlights;
+};
+
+void AddToning(CLI::App& app, BatchOptions& o, EndTexts& ends)
+{
+    app.add_option("--shadows", ends.shadows, Tr("split tone: the tint of the darkest level, as CB,CR or a sample's name"))
+        ->type_name("CB,CR")
+        ->check(NotEmpty());
+    app.add_option("--highlights", ends.highlights,
+                   Tr("split tone: the tint of the lightest level, as CB,CR or a sample's name (an end not given "
+                      "is neutral, 0,0)"))
+        ->type_name("CB,CR")
+        ->check(NotEmpty());
+    app.add_option("--balance", o.balance,
+                   Format(Tr("where the split tone's two tints meet: %d (the darkest) to %d (the lightest), 0 halfway"),
+                          {std::to_string(kBalanceMin), std::to_string(kBalanceMax)}))
+        ->type_name("N")
+        ->check(IntegerIn(kBalanceMin, kBalanceMax));
+    app.add_flag("--neutral-ends{" + std::to_string(kNeutralEndsDefault) + "}", o.neutralEnds,
+                 Format(Tr("the chroma fades to none over the N darkest and N lightest levels (default %d), so "
+                           "black and white stay neutral"),
+                        {std::to_string(kNeutralEndsDefault)}))
+        ->type_name("[=N]")
+        ->check(IntegerIn(1, kNeutralEndsMax));
+}
+
 void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::string& sampleName, std::string& format)
 {
     app.add_option("-t,--tint", tintText, Format(Tr("the tint as CB,CR: %s"), {TintRange()}))
@@ -154,12 +182,36 @@ void OneAtMost(const CLI::App& app, std::initializer_list<const char*> names)
 }
 
 // What the options mean together, beyond what CLI11 checks one by one.
+// One end of a split tone, CB,CR or a sample's name; `sample` keeps the name.
+void InterpretEnd(const char* option, const std::string& text, std::optional<Tint>& tint,
+                  std::optional<std::string>& sample)
+{
+    if (text.empty())
+        return;
+    if (!(tint = TintOrSample(text)))
+        throw CLI::ValidationError(option, Format(Tr("'%s' is neither a tint CB,CR with %s nor a sample (%s)"),
+                                                  {text, TintRange(), SampleList()}));
+    if (!ParseTint(text))
+        sample = text;
+}
+
+void InterpretToning(const CLI::App& app, BatchOptions& o, const EndTexts& ends)
+{
+    OneAtMost(app, {"--tint", "--sample", "--match", "--shadows"});
+    OneAtMost(app, {"--tint", "--sample", "--match", "--highlights"});
+    InterpretEnd("--shadows", ends.shadows, o.shadows, o.shadowsSample);
+    InterpretEnd("--highlights", ends.highlights, o.highlights, o.highlightsSample);
+    if (app.count("--balance") > 0 && !o.shadows && !o.highlights)
+        throw CLI::ValidationError("--balance", Tr("it moves a split tone's meeting point: give --shadows or --highlights"));
+}
+
 void Interpret(const CLI::App& app, BatchOptions& o, const std::string& tintText, const std::string& sampleName,
-               const std::string& format)
+               const std::string& format, const EndTexts& ends)
 {
     for (const std::string& extra : app.remaining())
         throw CLI::ValidationError(Format(Tr("unknown option %s"), {extra}) + Suggestion(extra, OptionNames(app)));
     OneAtMost(app, {"--tint", "--sample", "--match"});
+    InterpretToning(app, o, ends);
     OneAtMost(app, {"-o", "-d"});
     OneAtMost(app, {"-q", "-v"});
     if (!tintText.empty() && !(o.tint = ParseTint(tintText)))
@@ -217,6 +269,26 @@ std::optional<Tint> ParseTint(std::string_view text)
     return Tint{*cb, *cr};
 }
 
+std::optional<Tint> TintOrSample(std::string_view text)
+{
+    const std::optional<Tint> tint = ParseTint(text);
+    return tint ? tint : SampleNamed(text);
+}
+
+ToneCurve CurveOf(const BatchOptions& options, Tint tint)
+{
+    ToneCurve curve = OneTint(tint);
+    if (options.shadows || options.highlights)
+        curve = {options.shadows.value_or(Tint{}), options.highlights.value_or(Tint{}), options.balance};
+    curve.neutralEnds = options.neutralEnds;
+    return curve;
+}
+
+bool FollowsLuminance(const BatchOptions& options)
+{
+    return options.shadows || options.highlights || options.neutralEnds > 0;
+}
+
 std::optional<Tint> SampleNamed(std::string_view name)
 {
     for (const SampleTint& sample : kSampleTints)
@@ -241,10 +313,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     app.allow_extras();
     BatchOptions o;
     std::string tintText, sampleName, format;
+    EndTexts ends;
     AddOptions(app, o, tintText, sampleName, format);
+    AddToning(app, o, ends);
     try {
         app.parse(argc, argv);
-        Interpret(app, o, tintText, sampleName, format);
+        Interpret(app, o, tintText, sampleName, format, ends);
     } catch (const CLI::CallForHelp&) {
         return {std::nullopt, 0, Help(app)};
     } catch (const CLI::CallForVersion&) {

@@ -112,10 +112,28 @@ void PrintPlan(const BatchJobs& planned)
     std::fflush(stdout);
 }
 
+// With -v: the split tone of the command line.
+void SaySplitTone(const BatchOptions& options)
+{
+    if (options.verbose)
+        Report(Format(Tr("split tone %s in the shadows, %s in the highlights, balance %d, from the command line"),
+                      {TintText(options.shadows.value_or(Tint{})), TintText(options.highlights.value_or(Tint{})),
+                       std::to_string(options.balance)}));
+}
+
+// The table a run tones with: the one tint's, or its curve's when the options ask for one (a
+// split tone has no one tint).
+TintTable TableOf(const BatchOptions& options, Tint tint)
+{
+    return FollowsLuminance(options) ? BuildToneTable(CurveOf(options, tint)) : BuildTintTable(tint.Cb, tint.Cr);
+}
+
 int Run(const BatchOptions& options)
 {
     std::optional<Tint> tint;
-    if (!options.matchReference && !(tint = GivenTint(options))) {
+    if (options.shadows || options.highlights)
+        SaySplitTone(options);
+    else if (!options.matchReference && !(tint = GivenTint(options))) {
         Report(Tr("no tint: Tintara has stored none; give -t CB,CR, -s NAME or --match REF"));
         return 2;
     }
@@ -146,7 +164,7 @@ int Run(const BatchOptions& options)
             return 0;  // the tint was all that was asked for
     }
     RunSettings settings;
-    settings.convert = {BuildTintTable(tint->Cb, tint->Cr), options.format, options.quality,
+    settings.convert = {TableOf(options, tint.value_or(Tint{})), options.format, options.quality,
                         options.autoOrient, options.strip, options.strict};
     settings.jobs = options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     settings.quiet = options.quiet;

@@ -115,6 +115,29 @@ std::vector<Case> Cases()
         {"--strict: run-length data", {"--strict", "-t", "0,0", "rle-stop.bmp"}, 1, {{"rle-stop-tinted.bmp", "", {}}}},
         {"--strict: an empty bitmap", {"--strict", "-t", "0,0", "empty.bmp"}, 1, {{"empty-tinted.bmp", "", {}}}},
         {"--strict: a whole picture", {"--strict", "-t", "0,0", "photo.jpg"}, 0, {{"photo-tinted.bmp", "photo.jpg", kGrey}}},
+        // Split tones and neutral ends: equal ends are the one tint; a grey stays grey with
+        // neutral ends; wrong combinations are refused before anything is written.
+        {"equal ends by a sample's name and CB,CR", {"--shadows", "sepia", "--highlights", "5,16", "good.bmp"}, 0,
+         {{"good-tinted.bmp", "good.bmp", kSepia}}},
+        {"--neutral-ends takes no value from the next word", {"-t", "0,0", "--neutral-ends", "good.bmp"}, 0,
+         {{"good-tinted.bmp", "good.bmp", kGrey}}},
+        {"an end not given is neutral", {"--shadows", "0,0", "--neutral-ends=5", "photo.jpg"}, 0,
+         {{"photo-tinted.bmp", "photo.jpg", kGrey}}},
+        {"-t with --shadows", {"-t", "0,0", "--shadows", "5,16", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "--tint and --shadows cannot be given together"},
+        {"-s with --highlights", {"-s", "bw", "--highlights", "5,16", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "--sample and --highlights cannot be given together"},
+        {"--match with --shadows", {"--match", "toned.bmp", "--shadows", "5,16", "good.bmp"}, 2,
+         {{"good-tinted.bmp", "", {}}}, "--match and --shadows"},
+        {"--balance without a split tone", {"-t", "0,0", "--balance", "10", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "--balance: it moves a split tone's meeting point"},
+        {"--balance beyond 100", {"--shadows", "0,0", "--balance", "101", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "from -100 to 100"},
+        {"--neutral-ends=0", {"-t", "0,0", "--neutral-ends=0", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "from 1 to 127"},
+        {"an end that is no tint", {"--shadows", "teal", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "'teal' is neither a tint"},
+        {"an end beyond the plane", {"--highlights", "0,129", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--highlights"},
         // Empty values are mistakes, not options left out.
         {"-o ''", {"-t", "0,0", "-o", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-o: the value is empty"},
         {"-d ''", {"-t", "0,0", "-d", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-d: the value is empty"},
@@ -239,6 +262,47 @@ TEST_F(CommandLineTest, JpegOutputIsTheToneEncodedAtTheQualityAsked)
     const Outcome outcome = RunBatch(folder_, {"-t", "5,16", "-f", "jpeg", "--quality", "75", "photo.jpg"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(ReadBytes(folder_ / "photo-tinted.jpg") == EncodeJpeg(Toned(folder_ / "photo.jpg", kSepia), 75));
+}
+
+TEST_F(CommandLineTest, EqualEndsGiveTheBytesOfOneTintInEveryFormat)
+{
+    for (const std::string extension : {"bmp", "jpg", "png", "tif", "webp"})
+        for (const Tint tint : {kSuntan, Tint{-128, -127}, Tint{127, 128}})
+            for (const std::string balance : {"0", "-63"}) {
+                const std::string text = std::to_string(tint.Cb) + "," + std::to_string(tint.Cr);
+                SCOPED_TRACE(extension + " " + text + " balance " + balance);
+                ASSERT_EQ(RunBatch(folder_, {"-t", text, "-o", "one." + extension, "photo.jpg"}).status, 0);
+                const Outcome split = RunBatch(
+                    folder_, {"--shadows", text, "--highlights", text, "--balance", balance, "-o", "two." + extension, "photo.jpg"});
+                ASSERT_EQ(split.status, 0) << split.err;
+                EXPECT_TRUE(ReadBytes(folder_ / ("one." + extension)) == ReadBytes(folder_ / ("two." + extension)));
+            }
+}
+
+// The pixels of a 24-bit bitmap of one row, blue, green, red each.
+std::vector<uint8_t> OneRowPixels(const std::vector<uint8_t>& file, int width)
+{
+    const size_t offset = file.size() - (3 * width + 3) / 4 * 4;
+    return {file.begin() + offset, file.begin() + offset + 3 * width};
+}
+
+TEST_F(CommandLineTest, NeutralEndsKeepBlackAndWhiteForTintsAcrossThePlane)
+{
+    WriteBytes(folder_ / "ends.bmp", InfoBmp(3, 1, 24, 0, {}, {0, 0, 0, 255, 255, 255, 60, 90, 200, 0, 0, 0}));
+    const std::vector<std::vector<std::string>> tones = {
+        {"-t", "-128,-127"}, {"-t", "127,128"}, {"-t", "-128,128"}, {"-t", "127,-127"}, {"-s", "suntan"},
+        {"--shadows", "-128,128", "--highlights", "127,-127", "--balance", "40"}, {"--highlights", "sepia"}};
+    for (const std::vector<std::string>& tone : tones) {
+        std::vector<std::string> args = tone;
+        args.insert(args.end(), {"--neutral-ends", "-o", "out.bmp", "ends.bmp"});
+        SCOPED_TRACE(testing::PrintToString(tone));
+        ASSERT_EQ(RunBatch(folder_, args).status, 0);
+        const std::vector<uint8_t> pixels = OneRowPixels(ReadBytes(folder_ / "out.bmp"), 3);
+        // White (255, 255, 255) has luminance 254: its grey is 254.
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 6), (std::vector<uint8_t>{0, 0, 0, 254, 254, 254}));
+        // A mid-tone keeps a tint: its channels differ.
+        EXPECT_FALSE(pixels[6] == pixels[7] && pixels[7] == pixels[8]);
+    }
 }
 
 TEST_F(CommandLineTest, QuietRunsSayNothingOfWholePictures)
