@@ -11,7 +11,7 @@ _tintara_batch()
         -t | --tint | -j | --quality | --balance) COMPREPLY=(); return ;;
     esac
     if [[ $cur == -?* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '-t --tint -s --sample --match --shadows --highlights --balance --neutral-ends
+        mapfile -t COMPREPLY < <(compgen -W '-t --tint -s --sample --match --shadows --highlights --balance --neutral-ends --wedge
             -o -d -r -f --quality --auto-orient --strip -j -n --no-clobber --dry-run -q -v --strict -h --help --version' -- "$cur")
         return
     fi

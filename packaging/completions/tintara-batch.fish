@@ -7,6 +7,7 @@ complete -c tintara-batch -l shadows -x -a 'suntan bw sepia' -d 'split tone: the
 complete -c tintara-batch -l highlights -x -a 'suntan bw sepia' -d 'split tone: the tint of the lightest level'
 complete -c tintara-batch -l balance -x -d "where the split tone's two tints meet"
 complete -c tintara-batch -l neutral-ends -d 'the chroma fades to none at both ends'
+complete -c tintara-batch -l wedge -r -F -d 'write a step wedge in the tint to FILE'
 complete -c tintara-batch -s o -r -F -d "write the one input's result to FILE"
 complete -c tintara-batch -s d -x -a '(__fish_complete_directories (commandline -ct))' -d 'write the results into FOLDER'
 complete -c tintara-batch -s r -d 'descend into folders'

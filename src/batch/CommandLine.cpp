@@ -105,6 +105,20 @@ void AddToning(CLI::App& app, BatchOptions& o, EndTexts& ends)
                         {std::to_string(kNeutralEndsDefault)}))
         ->type_name("[=N]")
         ->check(IntegerIn(1, kNeutralEndsMax));
+    app.add_option("--wedge", o.wedge,
+                   Tr("write a step wedge of 21 luminances in the tint to FILE (png, tif or pdf); no picture is needed"))
+        ->type_name(Tr("FILE"))
+        ->check(NotEmpty());
+}
+
+// A sheet's file whose extension names one of the formats it is written in.
+void RefuseSheetFormat(const char* option, const std::string& path, std::initializer_list<SheetFormat> formats,
+                       const char* names)
+{
+    const std::optional<SheetFormat> format = SheetFormatFor(path);
+    if (!format || std::ranges::find(formats, *format) == formats.end())
+        throw CLI::ValidationError(option, Format(Tr("the extension of %s names no format it is written in (%s)"),
+                                                  {QuotedName(path), names}));
 }
 
 void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::string& sampleName, std::string& format)
@@ -203,6 +217,8 @@ void InterpretToning(const CLI::App& app, BatchOptions& o, const EndTexts& ends)
     InterpretEnd("--highlights", ends.highlights, o.highlights, o.highlightsSample);
     if (app.count("--balance") > 0 && !o.shadows && !o.highlights)
         throw CLI::ValidationError("--balance", Tr("it moves a split tone's meeting point: give --shadows or --highlights"));
+    if (!o.wedge.empty())
+        RefuseSheetFormat("--wedge", o.wedge, {SheetFormat::Png, SheetFormat::Tiff, SheetFormat::Pdf}, "png, tif, pdf");
 }
 
 void Interpret(const CLI::App& app, BatchOptions& o, const std::string& tintText, const std::string& sampleName,
@@ -222,7 +238,7 @@ void Interpret(const CLI::App& app, BatchOptions& o, const std::string& tintText
     if (!sampleName.empty())
         o.sample = sampleName;
     o.format = OutputFormatOf(format, o.outputFile);
-    if (o.inputs.empty() && !o.matchReference)
+    if (o.inputs.empty() && !o.matchReference && o.wedge.empty())
         throw CLI::ValidationError(Tr("no picture file or folder given"));
 }
 

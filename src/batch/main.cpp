@@ -8,6 +8,7 @@
 #include "QuotedName.h"
 #include "Registry.h"
 #include "StandardStreams.h"
+#include "StepWedge.h"
 #include "StoredTint.h"
 #include "TintMatch.h"
 #include "Translation.h"
@@ -128,6 +129,18 @@ TintTable TableOf(const BatchOptions& options, Tint tint)
     return FollowsLuminance(options) ? BuildToneTable(CurveOf(options, tint)) : BuildTintTable(tint.Cb, tint.Cr);
 }
 
+// --wedge: the step wedge in the run's tones; a failure is said in one line.
+bool WroteWedge(const std::string& path, const TintTable& table)
+{
+    try {
+        WriteWedge(path, *SheetFormatFor(path), table);
+        return true;
+    } catch (const std::exception& e) {
+        Report(FailureText(e, {"", path, ""}));
+        return false;
+    }
+}
+
 int Run(const BatchOptions& options)
 {
     std::optional<Tint> tint;
@@ -160,11 +173,14 @@ int Run(const BatchOptions& options)
         }
         if (!tint)
             return 1;
-        if (options.inputs.empty())
-            return 0;  // the tint was all that was asked for
     }
+    const TintTable table = TableOf(options, tint.value_or(Tint{}));
+    if (!options.wedge.empty() && !WroteWedge(options.wedge, table))
+        return 1;
+    if (options.inputs.empty())
+        return 0;  // the tint or the wedge was all that was asked for
     RunSettings settings;
-    settings.convert = {TableOf(options, tint.value_or(Tint{})), options.format, options.quality,
+    settings.convert = {table, options.format, options.quality,
                         options.autoOrient, options.strip, options.strict};
     settings.jobs = options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     settings.quiet = options.quiet;

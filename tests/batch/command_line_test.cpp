@@ -138,6 +138,9 @@ std::vector<Case> Cases()
         {"an end that is no tint", {"--shadows", "teal", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
          "'teal' is neither a tint"},
         {"an end beyond the plane", {"--highlights", "0,129", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--highlights"},
+        {"a wedge in a format it is not written in", {"-s", "sepia", "--wedge", "w.jpg"}, 2, {},
+         "--wedge: the extension of w.jpg names no format"},
+        {"a wedge with no tint", {"--wedge", "w.png"}, 2, {}, "no tint"},
         // Empty values are mistakes, not options left out.
         {"-o ''", {"-t", "0,0", "-o", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-o: the value is empty"},
         {"-d ''", {"-t", "0,0", "-d", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-d: the value is empty"},
@@ -303,6 +306,18 @@ TEST_F(CommandLineTest, NeutralEndsKeepBlackAndWhiteForTintsAcrossThePlane)
         // A mid-tone keeps a tint: its channels differ.
         EXPECT_FALSE(pixels[6] == pixels[7] && pixels[7] == pixels[8]);
     }
+}
+
+TEST_F(CommandLineTest, WedgeNeedsNoPictureAndGoesBesideConversions)
+{
+    const Outcome alone = RunBatch(folder_, {"--shadows", "suntan", "--wedge", "w.pdf"});
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    const std::vector<uint8_t> pdf = ReadBytes(folder_ / "w.pdf");
+    EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + std::min<size_t>(pdf.size(), 5)), "%PDF-");
+    const Outcome beside = RunBatch(folder_, {"-s", "sepia", "--wedge", "w.png", "good.bmp"});
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    EXPECT_TRUE(fs::exists(folder_ / "w.png"));
+    EXPECT_TRUE(ReadBytes(folder_ / "good-tinted.bmp") == WriteBmp(Toned(folder_ / "good.bmp", kSepia)));
 }
 
 TEST_F(CommandLineTest, QuietRunsSayNothingOfWholePictures)
