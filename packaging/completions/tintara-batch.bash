@@ -8,11 +8,11 @@ _tintara_batch()
         --shadows | --highlights) mapfile -t COMPREPLY < <(compgen -W 'suntan bw sepia' -- "$cur"); return ;;
         -f) mapfile -t COMPREPLY < <(compgen -W 'bmp jpeg jpg png tiff webp' -- "$cur"); return ;;
         -d) compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
-        -t | --tint | -j | --quality | --balance) COMPREPLY=(); return ;;
+        -t | --tint | -j | --quality | --balance | --grid | --step) COMPREPLY=(); return ;;
     esac
     if [[ $cur == -?* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '-t --tint -s --sample --match --shadows --highlights --balance --neutral-ends --wedge
-            -o -d -r -f --quality --auto-orient --strip -j -n --no-clobber --dry-run -q -v --strict -h --help --version' -- "$cur")
+            --ring-around --grid --step -o -d -r -f --quality --auto-orient --strip -j -n --no-clobber --dry-run -q -v --strict -h --help --version' -- "$cur")
         return
     fi
     compopt -o filenames 2>/dev/null

@@ -105,6 +105,21 @@ void AddToning(CLI::App& app, BatchOptions& o, EndTexts& ends)
                         {std::to_string(kNeutralEndsDefault)}))
         ->type_name("[=N]")
         ->check(IntegerIn(1, kNeutralEndsMax));
+    app.add_option("--ring-around", o.ringAround,
+                   Tr("write a ring-around sheet of the one picture to SHEET (png, tif, jpg or pdf): a grid of cells "
+                      "toned around the tint; the toned picture too only with -o or -d"))
+        ->type_name(Tr("SHEET"))
+        ->check(NotEmpty());
+    app.add_option("--grid", o.grid,
+                   Format(Tr("the sheet's cells across and down, odd, 3..%d (default %d)"),
+                          {std::to_string(kRingAroundGridMax), std::to_string(kRingAroundGridDefault)}))
+        ->type_name("N")
+        ->check(IntegerIn(3, kRingAroundGridMax));
+    app.add_option("--step", o.step,
+                   Format(Tr("the tint's step from cell to cell, in Cb across and Cr down, 1..%d (default %d)"),
+                          {std::to_string(kRingAroundStepMax), std::to_string(kRingAroundStepDefault)}))
+        ->type_name("S")
+        ->check(IntegerIn(1, kRingAroundStepMax));
     app.add_option("--wedge", o.wedge,
                    Tr("write a step wedge of 21 luminances in the tint to FILE (png, tif or pdf); no picture is needed"))
         ->type_name(Tr("FILE"))
@@ -209,6 +224,20 @@ void InterpretEnd(const char* option, const std::string& text, std::optional<Tin
         sample = text;
 }
 
+void InterpretRingAround(const CLI::App& app, const BatchOptions& o)
+{
+    if (o.ringAround.empty() && app.count("--grid") + app.count("--step") > 0)
+        throw CLI::ValidationError(Tr("--grid and --step lay out a ring-around sheet: give --ring-around"));
+    if (o.ringAround.empty())
+        return;
+    RefuseSheetFormat("--ring-around", o.ringAround,
+                      {SheetFormat::Png, SheetFormat::Tiff, SheetFormat::Jpeg, SheetFormat::Pdf}, "png, tif, jpg, pdf");
+    if (o.grid % 2 == 0)
+        throw CLI::ValidationError("--grid", Format(Tr("'%d' is even: the centre cell needs an odd grid"), {std::to_string(o.grid)}));
+    if (o.shadows || o.highlights)
+        throw CLI::ValidationError("--ring-around", Tr("a sheet is toned around one tint, not a split tone"));
+}
+
 void InterpretToning(const CLI::App& app, BatchOptions& o, const EndTexts& ends)
 {
     OneAtMost(app, {"--tint", "--sample", "--match", "--shadows"});
@@ -219,6 +248,7 @@ void InterpretToning(const CLI::App& app, BatchOptions& o, const EndTexts& ends)
         throw CLI::ValidationError("--balance", Tr("it moves a split tone's meeting point: give --shadows or --highlights"));
     if (!o.wedge.empty())
         RefuseSheetFormat("--wedge", o.wedge, {SheetFormat::Png, SheetFormat::Tiff, SheetFormat::Pdf}, "png, tif, pdf");
+    InterpretRingAround(app, o);
 }
 
 void Interpret(const CLI::App& app, BatchOptions& o, const std::string& tintText, const std::string& sampleName,

@@ -2,6 +2,7 @@
 // The command line of tintara-batch: what it asks for, read with CLI11. Nothing here touches a
 // file; a bad command line is reported before any work starts.
 #include "ImageFormat.h"
+#include "RingAround.h"
 #include "SheetFile.h"
 #include "Tints.h"
 #include "ToneCurve.h"
@@ -23,6 +24,9 @@ struct BatchOptions {
     int balance = 0;                            // --balance
     int neutralEnds = 0;                        // --neutral-ends[=N]; 0 for none
     std::string wedge;                          // --wedge: a step wedge's file
+    std::string ringAround;                     // --ring-around: the sheet's file
+    int grid = kRingAroundGridDefault;          // --grid
+    int step = kRingAroundStepDefault;          // --step
     std::string outputFile;                     // -o, kStandardStream for standard output
     std::string outputFolder;                   // -d
     bool recursive = false;                     // -r

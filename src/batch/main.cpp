@@ -141,6 +141,22 @@ bool WroteWedge(const std::string& path, const TintTable& table)
     }
 }
 
+// --ring-around: the sheet of the picture; a failure is said in one line.
+bool WroteRingAround(const std::string& input, const BatchOptions& options, Tint tint)
+{
+    try {
+        std::optional<StandardInputCopy> standardInput;
+        if (input == kStandardStream)
+            standardInput.emplace();
+        WriteRingAround(standardInput ? standardInput->Path() : input, options.ringAround,
+                        *SheetFormatFor(options.ringAround), {tint, options.grid, options.step, options.neutralEnds});
+        return true;
+    } catch (const std::exception& e) {
+        Report(FailureText(e, {input, options.ringAround, ""}));
+        return false;
+    }
+}
+
 int Run(const BatchOptions& options)
 {
     std::optional<Tint> tint;
@@ -179,6 +195,16 @@ int Run(const BatchOptions& options)
         return 1;
     if (options.inputs.empty())
         return 0;  // the tint or the wedge was all that was asked for
+    if (!options.ringAround.empty()) {
+        if (planned.jobs.size() != 1) {
+            Report(Tr("--ring-around makes the sheet of one picture: give one picture file; nothing was written"));
+            return 2;
+        }
+        if (!WroteRingAround(planned.jobs.front().input, options, *tint))
+            return 1;
+        if (options.outputFile.empty() && options.outputFolder.empty())
+            return 0;  // the sheet instead of the toned picture
+    }
     RunSettings settings;
     settings.convert = {table, options.format, options.quality,
                         options.autoOrient, options.strip, options.strict};

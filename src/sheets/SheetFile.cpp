@@ -132,3 +132,10 @@ void Label(cairo_t* cr, const std::string& text, double x, double y)
     cairo_move_to(cr, x, y + font.ascent);
     cairo_show_text(cr, text.c_str());
 }
+
+void CentredLabel(cairo_t* cr, const std::string& text, double x, double y)
+{
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    Label(cr, text, x - extents.x_advance / 2, y);
+}

@@ -27,3 +27,6 @@ void UseLabelFont(cairo_t* cr, double size);
 
 // Writes text with its top left at x, y in the current colour and font.
 void Label(cairo_t* cr, const std::string& text, double x, double y);
+
+// Writes text centred on x, its top at y.
+void CentredLabel(cairo_t* cr, const std::string& text, double x, double y);

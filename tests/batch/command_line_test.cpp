@@ -141,6 +141,18 @@ std::vector<Case> Cases()
         {"a wedge in a format it is not written in", {"-s", "sepia", "--wedge", "w.jpg"}, 2, {},
          "--wedge: the extension of w.jpg names no format"},
         {"a wedge with no tint", {"--wedge", "w.png"}, 2, {}, "no tint"},
+        {"an even grid", {"-s", "sepia", "--ring-around", "r.png", "--grid", "4", "photo.jpg"}, 2,
+         {{"photo-tinted.bmp", "", {}}}, "--grid: '4' is even"},
+        {"a grid under 3", {"-s", "sepia", "--ring-around", "r.png", "--grid", "1", "photo.jpg"}, 2, {}, "from 3 to 15"},
+        {"a step of 0", {"-s", "sepia", "--ring-around", "r.png", "--step", "0", "photo.jpg"}, 2, {}, "--step: '0'"},
+        {"a sheet in a format it is not written in", {"-s", "sepia", "--ring-around", "r.bmp", "photo.jpg"}, 2, {},
+         "--ring-around: the extension of r.bmp names no format"},
+        {"--grid without a sheet", {"-s", "sepia", "--grid", "3", "photo.jpg"}, 2, {{"photo-tinted.bmp", "", {}}},
+         "give --ring-around"},
+        {"a sheet of a split tone", {"--shadows", "sepia", "--ring-around", "r.png", "photo.jpg"}, 2, {},
+         "not a split tone"},
+        {"a sheet of two pictures", {"-s", "sepia", "--ring-around", "r.png", "photo.jpg", "good.bmp"}, 2,
+         {{"photo-tinted.bmp", "", {}}, {"good-tinted.bmp", "", {}}}, "one picture"},
         // Empty values are mistakes, not options left out.
         {"-o ''", {"-t", "0,0", "-o", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-o: the value is empty"},
         {"-d ''", {"-t", "0,0", "-d", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-d: the value is empty"},
@@ -318,6 +330,22 @@ TEST_F(CommandLineTest, WedgeNeedsNoPictureAndGoesBesideConversions)
     EXPECT_EQ(beside.status, 0) << beside.err;
     EXPECT_TRUE(fs::exists(folder_ / "w.png"));
     EXPECT_TRUE(ReadBytes(folder_ / "good-tinted.bmp") == WriteBmp(Toned(folder_ / "good.bmp", kSepia)));
+}
+
+TEST_F(CommandLineTest, SheetIsWrittenInsteadOfTheTonedPictureOrBesideItWithAnOutput)
+{
+    const Outcome instead = RunBatch(folder_, {"-s", "sepia", "--ring-around", "r.jpg", "photo.jpg"});
+    EXPECT_EQ(instead.status, 0) << instead.err;
+    EXPECT_TRUE(fs::exists(folder_ / "r.jpg"));
+    EXPECT_FALSE(fs::exists(folder_ / "photo-tinted.bmp"));
+    const Outcome beside = RunBatch(folder_, {"-s", "sepia", "--ring-around", "r.tif", "-d", "out", "photo.jpg"});
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    EXPECT_TRUE(fs::exists(folder_ / "r.tif"));
+    EXPECT_TRUE(ReadBytes(folder_ / "out" / "photo.bmp") == WriteBmp(Toned(folder_ / "photo.jpg", kSepia)));
+    const Outcome broken = RunBatch(folder_, {"-s", "sepia", "--ring-around", "r.pdf", "broken.bmp"});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find("broken.bmp"), std::string::npos) << broken.err;
+    EXPECT_FALSE(fs::exists(folder_ / "r.pdf"));
 }
 
 TEST_F(CommandLineTest, QuietRunsSayNothingOfWholePictures)
