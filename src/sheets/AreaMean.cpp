@@ -5,7 +5,7 @@
 
 AreaMean::AreaMean(int sourceWidth, int sourceHeight, int width, int height)
     : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), width_(width), height_(height),
-      row_(size_t(width) * 3), sums_(size_t(width) * 6), means_(size_t(width) * 3 * height)
+      rowSums_(size_t(sourceHeight) * width * 3), means_(size_t(width) * 3 * height)
 {
     const double across = double(sourceWidth) / width;
     for (int o = 0; o < width; ++o) {
@@ -26,12 +26,12 @@ AreaMean::AreaMean(int sourceWidth, int sourceHeight, int width, int height)
 void AreaMean::Take(int y, const uint8_t* pixels)
 {
     const auto channel = [&](int x, int c) { return float(pixels[3 * x + 2 - c]); };  // c: red, green, blue
-    for (int o = 0; o < width_; ++o) {
+    float* at = &rowSums_[size_t(y) * width_ * 3];
+    for (int o = 0; o < width_; ++o, at += 3) {
         uint32_t sum[3] = {};
         for (int x = first_[o]; x < last_[o]; ++x)
             for (int c = 0; c < 3; ++c)
                 sum[c] += pixels[3 * x + 2 - c];
-        float* at = &row_[size_t(o) * 3];
         for (int c = 0; c < 3; ++c)
             at[c] = float(sum[c]);
         if (before_[o] > 0)
@@ -41,36 +41,45 @@ void AreaMean::Take(int y, const uint8_t* pixels)
             for (int c = 0; c < 3; ++c)
                 at[c] += after_[o] * channel(last_[o], c);
     }
-    const float share = share_[size_t(y)];
-    for (int o = 0; o < width_; ++o) {
-        float* at = &sums_[size_t(o) * 6];
-        const float* value = &row_[size_t(o) * 3];
-        for (int c = 0; c < 3; ++c) {
-            if (share == 1.0f) {
-                at[c] += value[c];  // a whole share leaves nothing for the next row
-                continue;
-            }
-            const float part = value[c] * share;
-            at[c] += part;
-            at[c + 3] += value[c] - part;
-        }
-    }
-    const int target = index_[size_t(y)];
-    if (y + 1 == sourceHeight_ || index_[size_t(y) + 1] != target) {
-        Store(target);
-        for (int o = 0; o < width_; ++o) {
-            float* at = &sums_[size_t(o) * 6];
-            std::copy(at + 3, at + 6, at);
-            std::fill(at + 3, at + 6, 0.0f);
-        }
-    }
 }
 
-void AreaMean::Store(int y)
+void AreaMean::Finish()
+{
+    // Per column: the current target row's three sums, then the next one's.
+    std::vector<float> sums(size_t(width_) * 6);
+    for (int y = 0; y < sourceHeight_; ++y) {
+        const float share = share_[size_t(y)];
+        const float* value = &rowSums_[size_t(y) * width_ * 3];
+        for (int o = 0; o < width_; ++o, value += 3) {
+            float* at = &sums[size_t(o) * 6];
+            for (int c = 0; c < 3; ++c) {
+                if (share == 1.0f) {
+                    at[c] += value[c];  // a whole share leaves nothing for the next row
+                    continue;
+                }
+                const float part = value[c] * share;
+                at[c] += part;
+                at[c + 3] += value[c] - part;
+            }
+        }
+        const int target = index_[size_t(y)];
+        if (y + 1 == sourceHeight_ || index_[size_t(y) + 1] != target) {
+            Store(target, sums);
+            for (int o = 0; o < width_; ++o) {
+                float* at = &sums[size_t(o) * 6];
+                std::copy(at + 3, at + 6, at);
+                std::fill(at + 3, at + 6, 0.0f);
+            }
+        }
+    }
+    rowSums_ = {};
+}
+
+void AreaMean::Store(int y, const std::vector<float>& sums)
 {
     const float norm = float(double(width_) * height_ / (double(sourceWidth_) * sourceHeight_));
     uint8_t* out = &means_[size_t(y) * 3 * width_];
     for (int o = 0; o < width_; ++o)
         for (int c = 0; c < 3; ++c)
-            out[3 * o + 2 - c] = uint8_t(std::clamp(int(sums_[size_t(o) * 6 + c] * norm + 0.5f), 0, 255));
+            out[3 * o + 2 - c] = uint8_t(std::clamp(int(sums[size_t(o) * 6 + c] * norm + 0.5f), 0, 255));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A picture shrunk so that each pixel is the mean of its footprint, partly covered pixels
-// weighted by their covered share: the arithmetic of the window's preview, fed one row at a
-// time, top to bottom, so that the picture is never held whole.
+// weighted by their covered share: the arithmetic of the window's preview. Rows may come in
+// any order and from several threads at once: each source row's sums over the footprints are
+// kept apart and added up in order at the end, as one pass over the rows adds them.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,16 +12,20 @@ public:
     // From sourceWidth x sourceHeight down to width x height, neither larger than the source's.
     AreaMean(int sourceWidth, int sourceHeight, int width, int height);
 
-    // Takes source row y (blue, green, red a pixel); rows come in order.
+    // Takes source row y (blue, green, red a pixel); each row once, rows in any order, distinct
+    // rows from any threads at once.
     void Take(int y, const uint8_t* row);
+
+    // Adds the rows' sums up into the means, once every row is taken.
+    void Finish();
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    // The shrunk rows, blue, green, red, 3 x Width() bytes each; complete once every row is taken.
+    // The shrunk rows, blue, green, red, 3 x Width() bytes each, once finished.
     const uint8_t* Row(int y) const { return &means_[size_t(y) * 3 * width_]; }
 
 private:
-    void Store(int y);
+    void Store(int y, const std::vector<float>& sums);
 
     int sourceWidth_, sourceHeight_, width_, height_;
     // Each target column's footprint in a source row: the whole pixels [first, last), and
@@ -30,7 +35,6 @@ private:
     // Each source row's target row, and its part in it (the rest is in the next).
     std::vector<int> index_;
     std::vector<float> share_;
-    std::vector<float> row_;   // the current source row's sums over each footprint
-    std::vector<float> sums_;  // per column: the current target row's three sums, then the next's
+    std::vector<float> rowSums_;  // per source row, its three sums over each footprint
     std::vector<uint8_t> means_;
 };

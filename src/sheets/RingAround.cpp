@@ -22,11 +22,11 @@ constexpr int kWedgeTop = kSheetHeight - kMargin - kWedgeHeight;
 constexpr double kTitleSize = 36;
 
 // The picture shrunk to fit the boxes, blue, green, red a pixel.
-AreaMean ShrunkPicture(const std::string& input, const CellPlaces& places)
+AreaMean ShrunkPicture(const std::string& input, const CellPlaces& places, double pixelsPerUnit)
 {
     const std::unique_ptr<RowSource> source = OpenPicture(input);
     const PictureShape& shape = source->Shape();
-    const PictureSize size = FitInBox(shape.width, shape.height, places);
+    const PictureSize size = FitInBox(shape.width, shape.height, places, pixelsPerUnit);
     AreaMean shrunk(shape.width, shape.height, size.width, size.height);
     source->Read(
         [&](const RowBand& band) {
@@ -34,7 +34,8 @@ AreaMean ShrunkPicture(const std::string& input, const CellPlaces& places)
                 shrunk.Take(y, band.colour[y - band.from]);
             return true;
         },
-        {false, true});
+        {true, true});  // bands in any order, decoded on the spare processors
+    shrunk.Finish();
     return shrunk;
 }
 
@@ -74,23 +75,36 @@ TintTable TableFor(Tint tint, int neutralEnds)
     return BuildToneTable({tint, tint, 0, neutralEnds});
 }
 
-void DrawCells(cairo_t* cr, const AreaMean& picture, const RingAround& sheet, const CellPlaces& places)
+// The cell's picture at its own pixels, at the top of the box and centred across it in whole
+// pixels.
+void DrawPicture(cairo_t* cr, cairo_surface_t* cell, int x, int y, int boxPixels, double pixelsPerUnit)
+{
+    const int width = cairo_image_surface_get_width(cell), height = cairo_image_surface_get_height(cell);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, 1 / pixelsPerUnit, 1 / pixelsPerUnit);
+    cairo_set_source_surface(cr, cell, (boxPixels - width) / 2, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, (boxPixels - width) / 2, 0, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void DrawCells(cairo_t* cr, const AreaMean& picture, const RingAround& sheet, const CellPlaces& places,
+               double pixelsPerUnit)
 {
     UseLabelFont(cr, std::min(28.0, places.boxWidth / 6.0));
-    const int left = (places.boxWidth - picture.Width()) / 2;
+    const int boxPixels = int(places.boxWidth * pixelsPerUnit);
     for (int row = 0; row < sheet.grid; ++row)
         for (int column = 0; column < sheet.grid; ++column) {
             const Tint tint = CellTint(sheet, column, row);
             const int x = places.Left(column), y = places.Top(row);
             if (InTintPlane(tint)) {
                 const Surface cell = TonedCell(picture, TableFor(tint, sheet.neutralEnds));
-                cairo_set_source_surface(cr, cell.get(), x + left, y);
-                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-                cairo_rectangle(cr, x + left, y, picture.Width(), picture.Height());
-                cairo_fill(cr);
+                DrawPicture(cr, cell.get(), x, y, boxPixels, pixelsPerUnit);
             }
             cairo_set_source_rgb(cr, 0, 0, 0);
-            CentredLabel(cr, CellLabel(tint), x + places.boxWidth / 2.0, y + picture.Height() + 8);
+            CentredLabel(cr, CellLabel(tint), x + places.boxWidth / 2.0, y + picture.Height() / pixelsPerUnit + 8);
         }
 }
 
@@ -106,7 +120,8 @@ CellPlaces CellPlacesFor(int grid)
 {
     const int width = kSheetWidth - 2 * kMargin, height = kWedgeTop - kGap - (kMargin + kTitleHeight);
     const int rowHeight = (height - (grid - 1) * kGap) / grid;
-    return {grid, (width - (grid - 1) * kGap) / grid, rowHeight - kLabelHeight};
+    const auto even = [](int units) { return units / 2 * 2; };
+    return {grid, even((width - (grid - 1) * kGap) / grid), even(rowHeight - kLabelHeight)};
 }
 
 int CellPlaces::Left(int column) const
@@ -119,22 +134,24 @@ int CellPlaces::Top(int row) const
     return kMargin + kTitleHeight + row * (boxHeight + kLabelHeight + kGap);
 }
 
-PictureSize FitInBox(int width, int height, const CellPlaces& places)
+PictureSize FitInBox(int width, int height, const CellPlaces& places, double pixelsPerUnit)
 {
-    const double scale = std::min({1.0, double(places.boxWidth) / width, double(places.boxHeight) / height});
+    const double boxWidth = int(places.boxWidth * pixelsPerUnit), boxHeight = int(places.boxHeight * pixelsPerUnit);
+    const double scale = std::min({1.0, boxWidth / width, boxHeight / height});
     return {std::clamp(int(std::lround(width * scale)), 1, width), std::clamp(int(std::lround(height * scale)), 1, height)};
 }
 
 void WriteRingAround(const std::string& input, const std::string& sheetPath, SheetFormat format, const RingAround& sheet)
 {
     const CellPlaces places = CellPlacesFor(sheet.grid);
-    const AreaMean picture = ShrunkPicture(input, places);
+    const double pixelsPerUnit = PixelsPerUnit(format, kRingAroundRasterDpi);
+    const AreaMean picture = ShrunkPicture(input, places, pixelsPerUnit);
     const std::string title = std::filesystem::path(input).filename().string() + "   Cb, Cr \xC2\xB1 " + std::to_string(sheet.step);
-    WriteSheet(sheetPath, format, kSheetWidth, kSheetHeight, [&](cairo_t* cr) {
+    WriteSheet(sheetPath, format, kSheetWidth, kSheetHeight, kRingAroundRasterDpi, [&](cairo_t* cr) {
         UseLabelFont(cr, kTitleSize);
         cairo_set_source_rgb(cr, 0, 0, 0);
         Label(cr, title, kMargin, kMargin);
-        DrawCells(cr, picture, sheet, places);
+        DrawCells(cr, picture, sheet, places, pixelsPerUnit);
         DrawWedge(cr, TableFor(sheet.centre, sheet.neutralEnds), (kSheetWidth - kWedgeSteps * kWedgeStepWidth) / 2, kWedgeTop);
     });
 }

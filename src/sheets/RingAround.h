@@ -12,9 +12,12 @@ inline constexpr int kRingAroundGridMax = 15;
 inline constexpr int kRingAroundStepDefault = 8;
 inline constexpr int kRingAroundStepMax = 64;
 
-// A4 at kSheetDpi.
+// A4 in units of 1/kSheetDpi inch.
 inline constexpr int kSheetWidth = 2480;
 inline constexpr int kSheetHeight = 3508;
+// A sheet written as a picture is at this resolution, half the PDF's: a quarter of the pixels
+// to encode, still fine on a screen and on paper.
+inline constexpr int kRingAroundRasterDpi = 150;
 
 struct RingAround {
     Tint centre;
@@ -26,8 +29,9 @@ struct RingAround {
 // The tint of the cell in `column` and `row` (0 .. grid - 1); it may lie off the plane.
 Tint CellTint(const RingAround& sheet, int column, int row);
 
-// Where the cells lie on the sheet: each picture box's top left, and the box's size; a
-// picture lies at the top of its box, centred across it, its label under it.
+// Where the cells lie on the sheet, in units: each picture box's top left, and the box's size,
+// all even, so that they fall on whole pixels of a sheet at half the resolution; a picture
+// lies at the top of its box, centred across it, its label under it.
 struct CellPlaces {
     int grid, boxWidth, boxHeight;
     int Left(int column) const;
@@ -35,12 +39,13 @@ struct CellPlaces {
 };
 CellPlaces CellPlacesFor(int grid);
 
-// The size a width x height picture is shrunk to for the boxes: the largest that fits with the
-// picture's proportions, never larger than the picture.
+// The size in pixels a width x height picture is shrunk to for boxes of a page of
+// `pixelsPerUnit` (PixelsPerUnit): the largest that fits with the picture's proportions,
+// never larger than the picture.
 struct PictureSize {
     int width, height;
 };
-PictureSize FitInBox(int width, int height, const CellPlaces& places);
+PictureSize FitInBox(int width, int height, const CellPlaces& places, double pixelsPerUnit);
 
 // Reads the picture and writes its sheet. Raises the readers', writers' and cairo's errors.
 void WriteRingAround(const std::string& input, const std::string& sheetPath, SheetFormat format, const RingAround& sheet);

@@ -45,16 +45,19 @@ ImageFormat RasterFormat(SheetFormat format)
 
 // The page's 32-bit pixels (blue, green, red, unused on this little-endian machine) handed to
 // the format's writer as rows of blue, green, red.
-void WriteRaster(const std::string& path, SheetFormat format, int width, int height, const SheetDrawing& draw)
+void WriteRaster(const std::string& path, SheetFormat format, int unitsWide, int unitsHigh, int dpi,
+                 const SheetDrawing& draw)
 {
+    const int scale = int(kSheetDpi) / dpi;
+    const int width = unitsWide / scale, height = unitsHigh / scale;
     const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);
     Check(cairo_surface_status(surface.get()));
-    Draw(surface.get(), 1, draw);
+    Draw(surface.get(), 1.0 / scale, draw);
     cairo_surface_flush(surface.get());
     const uint8_t* pixels = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
     PictureMetadata metadata;
-    metadata.dpiX = metadata.dpiY = kSheetDpi;
+    metadata.dpiX = metadata.dpiY = dpi;
     SinkSettings sink{OutputPath(path), {width, height, false, std::nullopt}, metadata, UnchangedRows(), std::nullopt,
                       FlushPolicy::WhenReplacing};
     CreatePicture(RasterFormat(format), std::move(sink))->Write([&](const RowTaker& take) {
@@ -111,12 +114,18 @@ std::optional<SheetFormat> SheetFormatFor(const std::string& path)
     return std::nullopt;
 }
 
-void WriteSheet(const std::string& path, SheetFormat format, int width, int height, const SheetDrawing& draw)
+void WriteSheet(const std::string& path, SheetFormat format, int width, int height, int rasterDpi,
+                const SheetDrawing& draw)
 {
     if (format == SheetFormat::Pdf)
         WritePdf(path, width, height, draw);
     else
-        WriteRaster(path, format, width, height, draw);
+        WriteRaster(path, format, width, height, rasterDpi, draw);
+}
+
+double PixelsPerUnit(SheetFormat format, int rasterDpi)
+{
+    return format == SheetFormat::Pdf ? 1 : rasterDpi / kSheetDpi;
 }
 
 void UseLabelFont(cairo_t* cr, double size)

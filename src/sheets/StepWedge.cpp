@@ -34,6 +34,6 @@ void DrawWedge(cairo_t* cr, const TintTable& table, double x, double y)
 
 void WriteWedge(const std::string& path, SheetFormat format, const TintTable& table)
 {
-    WriteSheet(path, format, 2 * kMargin + kWedgeSteps * kWedgeStepWidth, 2 * kMargin + kWedgeHeight,
+    WriteSheet(path, format, 2 * kMargin + kWedgeSteps * kWedgeStepWidth, 2 * kMargin + kWedgeHeight, int(kSheetDpi),
                [&](cairo_t* cr) { DrawWedge(cr, table, kMargin, kMargin); });
 }

@@ -14,12 +14,12 @@ constexpr int WedgeLuminance(int step)
     return (step * 255 + 10) / 20;
 }
 
-// The wedge's size in pixels at kSheetDpi: its steps side by side, the labels under them.
+// The wedge's size in units (pixels at kSheetDpi): its steps side by side, the labels under them.
 inline constexpr int kWedgeStepWidth = 112;
 inline constexpr int kWedgeHeight = 300;
 
 // Draws the wedge with its top left at x, y.
 void DrawWedge(cairo_t* cr, const TintTable& table, double x, double y);
 
-// Writes the wedge alone, with a margin, to the named file.
+// Writes the wedge alone, with a margin, to the named file; a raster one at kSheetDpi.
 void WriteWedge(const std::string& path, SheetFormat format, const TintTable& table);

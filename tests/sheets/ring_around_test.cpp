@@ -1,6 +1,7 @@
 // Ring-around sheets read back: the centre cell is the window's preview shrinking of the picture
 // toned in the centre tint; cells off the plane are blank; the labels are text in a PDF.
 #include "../toolkit/bmp_fixture.h"
+#include "JpegEncoder.h"
 #include "Monotone.h"
 #include "Picture.h"
 #include "PicturePipeline.h"
@@ -43,6 +44,15 @@ protected:
         return path;
     }
 
+    // The noise as a JPEG file, which the sheet decodes in bands on the spare processors.
+    std::string NoiseJpeg(int width, int height)
+    {
+        const std::vector<uint8_t> file = EncodeJpeg(BitmapOf(ReadPicture(NoisePicture(width, height), 24)), 90);
+        const std::string path = (folder_ / "noise.jpg").string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        return path;
+    }
+
     fs::path folder_;
 };
 
@@ -52,24 +62,28 @@ TEST_F(RingAroundTest, CentreCellIsThePreviewShrinkingTonedInTheCentreTint)
     struct Case {
         int width, height, grid, neutralEnds;
         Tint centre;
+        bool jpeg = false;
     };
-    const Case cases[] = {{1203, 901, 5, 0, {-22, 16}}, {517, 1400, 3, 0, {5, 16}}, {640, 480, 7, 24, {-128, 128}}};
+    const Case cases[] = {{1203, 901, 5, 0, {-22, 16}}, {517, 1400, 3, 0, {5, 16}}, {640, 480, 7, 24, {-128, 128}},
+                          {333, 199, 15, 0, {0, 0}}, {2400, 1800, 5, 0, {-22, 16}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " grid " << c.grid);
-        const std::string input = NoisePicture(c.width, c.height);
+        const std::string input = c.jpeg ? NoiseJpeg(c.width, c.height) : NoisePicture(c.width, c.height);
         const std::string sheetPath = (folder_ / "sheet.png").string();
         WriteRingAround(input, sheetPath, SheetFormat::Png, {c.centre, c.grid, 8, c.neutralEnds});
 
         const CellPlaces places = CellPlacesFor(c.grid);
-        const PictureSize size = FitInBox(c.width, c.height, places);
+        const double scale = PixelsPerUnit(SheetFormat::Png, kRingAroundRasterDpi);
+        const PictureSize size = FitInBox(c.width, c.height, places, scale);
         ASSERT_LT(size.width, c.width);
         const QImage shrunk = SmoothScaled(BitmapOf(ReadPicture(input, 24)), QSize(size.width, size.height));
         const TintTable table = c.neutralEnds ? BuildToneTable({c.centre, c.centre, 0, c.neutralEnds})
                                               : BuildTintTable(c.centre.Cb, c.centre.Cr);
         const Rows sheet = ReadRows(sheetPath);
         const int middle = c.grid / 2;
-        const int left = places.Left(middle) + (places.boxWidth - size.width) / 2;
-        const int top = places.Top(middle);
+        const int boxWidth = int(places.boxWidth * scale);
+        const int left = int(places.Left(middle) * scale) + (boxWidth - size.width) / 2;
+        const int top = int(places.Top(middle) * scale);
         int64_t wrong = 0;
         for (int y = 0; y < size.height; ++y)
             for (int x = 0; x < size.width; ++x) {
@@ -104,7 +118,7 @@ TEST_F(RingAroundTest, CellsOffThePlaneAreBlankAndEveryLabelIsText)
     const Rows picture = ReadRows(png);
     const CellPlaces places = CellPlacesFor(5);
     for (int column = 0; column < 5; ++column) {
-        const uint32_t middle = picture.Packed(places.Left(column) + places.boxWidth / 2, places.Top(2) + 50);
+        const uint32_t middle = picture.Packed((places.Left(column) + places.boxWidth / 2) / 2, places.Top(2) / 2 + 25);
         EXPECT_EQ(middle == 0xFFFFFFu, column >= 3) << "column " << column;  // Cb 128 and 136 are off the plane
     }
 }
