@@ -170,6 +170,8 @@ int Run(const BatchOptions& options)
     try {
         RefuseTerminalOutput(options);
         planned = PlanJobs(options);
+        if (!options.ringAround.empty() && planned.jobs.size() != 1)
+            throw RefusedCommand(Tr("--ring-around makes the sheet of one picture: give one picture file"));
     } catch (const RefusedCommand& e) {
         Report(e.what() + std::string(Tr("; nothing was written")));
         return 2;
@@ -196,10 +198,6 @@ int Run(const BatchOptions& options)
     if (options.inputs.empty())
         return 0;  // the tint or the wedge was all that was asked for
     if (!options.ringAround.empty()) {
-        if (planned.jobs.size() != 1) {
-            Report(Tr("--ring-around makes the sheet of one picture: give one picture file; nothing was written"));
-            return 2;
-        }
         if (!WroteRingAround(planned.jobs.front().input, options, *tint))
             return 1;
         if (options.outputFile.empty() && options.outputFolder.empty())
