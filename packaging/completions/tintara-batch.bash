@@ -1,17 +1,18 @@
-# bash completion for tintara-batch: its options, the samples after -s, the output formats after
+# bash completion for tintara-batch: its options, the samples after -s and the split tone's ends, the output formats after
 # -f, folders after -d, nothing to complete after a number or a tint, and files elsewhere.
 _tintara_batch()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     case $prev in
         -s | --sample) mapfile -t COMPREPLY < <(compgen -W 'suntan bw sepia' -- "$cur"); return ;;
+        --shadows | --highlights) mapfile -t COMPREPLY < <(compgen -W 'suntan bw sepia' -- "$cur"); return ;;
         -f) mapfile -t COMPREPLY < <(compgen -W 'bmp jpeg jpg png tiff webp' -- "$cur"); return ;;
         -d) compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
-        -t | --tint | -j | --quality) COMPREPLY=(); return ;;
+        -t | --tint | -j | --quality | --balance | --grid | --step) COMPREPLY=(); return ;;
     esac
     if [[ $cur == -?* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '-t --tint -s --sample --match -o -d -r -f --quality
-            --auto-orient --strip -j -n --no-clobber --dry-run -q -v --strict -h --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '-t --tint -s --sample --match --shadows --highlights --balance --neutral-ends --wedge
+            --ring-around --grid --step -o -d -r -f --quality --auto-orient --strip -j -n --no-clobber --dry-run -q -v --strict -h --help --version' -- "$cur")
         return
     fi
     compopt -o filenames 2>/dev/null

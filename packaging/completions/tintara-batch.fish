@@ -3,6 +3,14 @@
 complete -c tintara-batch -s t -l tint -x -d 'the tint as CB,CR'
 complete -c tintara-batch -s s -l sample -x -a 'suntan bw sepia' -d "one of the window's samples"
 complete -c tintara-batch -l match -r -F -d 'tell the tint of a monotone picture'
+complete -c tintara-batch -l shadows -x -a 'suntan bw sepia' -d 'split tone: the tint of the darkest level'
+complete -c tintara-batch -l highlights -x -a 'suntan bw sepia' -d 'split tone: the tint of the lightest level'
+complete -c tintara-batch -l balance -x -d "where the split tone's two tints meet"
+complete -c tintara-batch -l neutral-ends -d 'the chroma fades to none at both ends'
+complete -c tintara-batch -l wedge -r -F -d 'write a step wedge in the tint to FILE'
+complete -c tintara-batch -l ring-around -r -F -d 'write a ring-around sheet of the picture to SHEET'
+complete -c tintara-batch -l grid -x -d "the sheet's cells across and down"
+complete -c tintara-batch -l step -x -d "the tint's step from cell to cell"
 complete -c tintara-batch -s o -r -F -d "write the one input's result to FILE"
 complete -c tintara-batch -s d -x -a '(__fish_complete_directories (commandline -ct))' -d 'write the results into FOLDER'
 complete -c tintara-batch -s r -d 'descend into folders'

@@ -40,7 +40,7 @@ std::string NamesOf(const CLI::Option& option)
     if (!longs.empty())
         names += "--" + longs.front();
     if (const std::string value = option.get_type_name(); !value.empty())
-        names += (longs.empty() ? " " : "=") + value;
+        names += (value[0] == '[' ? "" : longs.empty() ? " " : "=") + value;  // "[=N]": a value that may be left out
     return names;
 }
 

@@ -79,6 +79,63 @@ CLI::Validator OneOf(const std::vector<std::string>& names)
         "");
 }
 
+// The texts of --shadows and --highlights, read once the parse is done.
+struct EndTexts {
+    std::string shadows, highlights;
+};
+
+void AddToning(CLI::App& app, BatchOptions& o, EndTexts& ends)
+{
+    app.add_option("--shadows", ends.shadows, Tr("split tone: the tint of the darkest level, as CB,CR or a sample's name"))
+        ->type_name("CB,CR")
+        ->check(NotEmpty());
+    app.add_option("--highlights", ends.highlights,
+                   Tr("split tone: the tint of the lightest level, as CB,CR or a sample's name (an end not given "
+                      "is neutral, 0,0)"))
+        ->type_name("CB,CR")
+        ->check(NotEmpty());
+    app.add_option("--balance", o.balance,
+                   Format(Tr("where the split tone's two tints meet: %d (the darkest) to %d (the lightest), 0 halfway"),
+                          {std::to_string(kBalanceMin), std::to_string(kBalanceMax)}))
+        ->type_name("N")
+        ->check(IntegerIn(kBalanceMin, kBalanceMax));
+    app.add_flag("--neutral-ends{" + std::to_string(kNeutralEndsDefault) + "}", o.neutralEnds,
+                 Format(Tr("the chroma fades to none over the N darkest and N lightest levels (default %d), so "
+                           "black and white stay neutral"),
+                        {std::to_string(kNeutralEndsDefault)}))
+        ->type_name("[=N]")
+        ->check(IntegerIn(1, kNeutralEndsMax));
+    app.add_option("--ring-around", o.ringAround,
+                   Tr("write a ring-around sheet of the one picture to SHEET (png, tif, jpg or pdf): a grid of cells "
+                      "toned around the tint; the toned picture too only with -o or -d"))
+        ->type_name(Tr("SHEET"))
+        ->check(NotEmpty());
+    app.add_option("--grid", o.grid,
+                   Format(Tr("the sheet's cells across and down, odd, 3..%d (default %d)"),
+                          {std::to_string(kRingAroundGridMax), std::to_string(kRingAroundGridDefault)}))
+        ->type_name("N")
+        ->check(IntegerIn(3, kRingAroundGridMax));
+    app.add_option("--step", o.step,
+                   Format(Tr("the tint's step from cell to cell, in Cb across and Cr down, 1..%d (default %d)"),
+                          {std::to_string(kRingAroundStepMax), std::to_string(kRingAroundStepDefault)}))
+        ->type_name("S")
+        ->check(IntegerIn(1, kRingAroundStepMax));
+    app.add_option("--wedge", o.wedge,
+                   Tr("write a step wedge of 21 luminances in the tint to FILE (png, tif or pdf); no picture is needed"))
+        ->type_name(Tr("FILE"))
+        ->check(NotEmpty());
+}
+
+// A sheet's file whose extension names one of the formats it is written in.
+void RefuseSheetFormat(const char* option, const std::string& path, std::initializer_list<SheetFormat> formats,
+                       const char* names)
+{
+    const std::optional<SheetFormat> format = SheetFormatFor(path);
+    if (!format || std::ranges::find(formats, *format) == formats.end())
+        throw CLI::ValidationError(option, Format(Tr("the extension of %s names no format it is written in (%s)"),
+                                                  {QuotedName(path), names}));
+}
+
 void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::string& sampleName, std::string& format)
 {
     app.add_option("-t,--tint", tintText, Format(Tr("the tint as CB,CR: %s"), {TintRange()}))
@@ -154,12 +211,53 @@ void OneAtMost(const CLI::App& app, std::initializer_list<const char*> names)
 }
 
 // What the options mean together, beyond what CLI11 checks one by one.
+// One end of a split tone, CB,CR or a sample's name; `sample` keeps the name.
+void InterpretEnd(const char* option, const std::string& text, std::optional<Tint>& tint,
+                  std::optional<std::string>& sample)
+{
+    if (text.empty())
+        return;
+    if (!(tint = TintOrSample(text)))
+        throw CLI::ValidationError(option, Format(Tr("'%s' is neither a tint CB,CR with %s nor a sample (%s)"),
+                                                  {text, TintRange(), SampleList()}));
+    if (!ParseTint(text))
+        sample = text;
+}
+
+void InterpretRingAround(const CLI::App& app, const BatchOptions& o)
+{
+    if (o.ringAround.empty() && app.count("--grid") + app.count("--step") > 0)
+        throw CLI::ValidationError(Tr("--grid and --step lay out a ring-around sheet: give --ring-around"));
+    if (o.ringAround.empty())
+        return;
+    RefuseSheetFormat("--ring-around", o.ringAround,
+                      {SheetFormat::Png, SheetFormat::Tiff, SheetFormat::Jpeg, SheetFormat::Pdf}, "png, tif, jpg, pdf");
+    if (o.grid % 2 == 0)
+        throw CLI::ValidationError("--grid", Format(Tr("'%d' is even: the centre cell needs an odd grid"), {std::to_string(o.grid)}));
+    if (o.shadows || o.highlights)
+        throw CLI::ValidationError("--ring-around", Tr("a sheet is toned around one tint, not a split tone"));
+}
+
+void InterpretToning(const CLI::App& app, BatchOptions& o, const EndTexts& ends)
+{
+    OneAtMost(app, {"--tint", "--sample", "--match", "--shadows"});
+    OneAtMost(app, {"--tint", "--sample", "--match", "--highlights"});
+    InterpretEnd("--shadows", ends.shadows, o.shadows, o.shadowsSample);
+    InterpretEnd("--highlights", ends.highlights, o.highlights, o.highlightsSample);
+    if (app.count("--balance") > 0 && !o.shadows && !o.highlights)
+        throw CLI::ValidationError("--balance", Tr("it moves a split tone's meeting point: give --shadows or --highlights"));
+    if (!o.wedge.empty())
+        RefuseSheetFormat("--wedge", o.wedge, {SheetFormat::Png, SheetFormat::Tiff, SheetFormat::Pdf}, "png, tif, pdf");
+    InterpretRingAround(app, o);
+}
+
 void Interpret(const CLI::App& app, BatchOptions& o, const std::string& tintText, const std::string& sampleName,
-               const std::string& format)
+               const std::string& format, const EndTexts& ends)
 {
     for (const std::string& extra : app.remaining())
         throw CLI::ValidationError(Format(Tr("unknown option %s"), {extra}) + Suggestion(extra, OptionNames(app)));
     OneAtMost(app, {"--tint", "--sample", "--match"});
+    InterpretToning(app, o, ends);
     OneAtMost(app, {"-o", "-d"});
     OneAtMost(app, {"-q", "-v"});
     if (!tintText.empty() && !(o.tint = ParseTint(tintText)))
@@ -170,7 +268,7 @@ void Interpret(const CLI::App& app, BatchOptions& o, const std::string& tintText
     if (!sampleName.empty())
         o.sample = sampleName;
     o.format = OutputFormatOf(format, o.outputFile);
-    if (o.inputs.empty() && !o.matchReference)
+    if (o.inputs.empty() && !o.matchReference && o.wedge.empty())
         throw CLI::ValidationError(Tr("no picture file or folder given"));
 }
 
@@ -217,6 +315,26 @@ std::optional<Tint> ParseTint(std::string_view text)
     return Tint{*cb, *cr};
 }
 
+std::optional<Tint> TintOrSample(std::string_view text)
+{
+    const std::optional<Tint> tint = ParseTint(text);
+    return tint ? tint : SampleNamed(text);
+}
+
+ToneCurve CurveOf(const BatchOptions& options, Tint tint)
+{
+    ToneCurve curve = OneTint(tint);
+    if (options.shadows || options.highlights)
+        curve = {options.shadows.value_or(Tint{}), options.highlights.value_or(Tint{}), options.balance};
+    curve.neutralEnds = options.neutralEnds;
+    return curve;
+}
+
+bool FollowsLuminance(const BatchOptions& options)
+{
+    return options.shadows || options.highlights || options.neutralEnds > 0;
+}
+
 std::optional<Tint> SampleNamed(std::string_view name)
 {
     for (const SampleTint& sample : kSampleTints)
@@ -241,10 +359,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     app.allow_extras();
     BatchOptions o;
     std::string tintText, sampleName, format;
+    EndTexts ends;
     AddOptions(app, o, tintText, sampleName, format);
+    AddToning(app, o, ends);
     try {
         app.parse(argc, argv);
-        Interpret(app, o, tintText, sampleName, format);
+        Interpret(app, o, tintText, sampleName, format, ends);
     } catch (const CLI::CallForHelp&) {
         return {std::nullopt, 0, Help(app)};
     } catch (const CLI::CallForVersion&) {

@@ -2,7 +2,10 @@
 // The command line of tintara-batch: what it asks for, read with CLI11. Nothing here touches a
 // file; a bad command line is reported before any work starts.
 #include "ImageFormat.h"
+#include "RingAround.h"
+#include "SheetFile.h"
 #include "Tints.h"
+#include "ToneCurve.h"
 
 #include <optional>
 #include <string>
@@ -16,6 +19,14 @@ struct BatchOptions {
     std::optional<Tint> tint;                   // -t or -s
     std::optional<std::string> sample;          // -s, the sample's name as typed
     std::optional<std::string> matchReference;  // --match
+    std::optional<Tint> shadows, highlights;    // --shadows, --highlights (the other end neutral)
+    std::optional<std::string> shadowsSample, highlightsSample;  // their samples' names as typed
+    int balance = 0;                            // --balance
+    int neutralEnds = 0;                        // --neutral-ends[=N]; 0 for none
+    std::string wedge;                          // --wedge: a step wedge's file
+    std::string ringAround;                     // --ring-around: the sheet's file
+    int grid = kRingAroundGridDefault;          // --grid
+    int step = kRingAroundStepDefault;          // --step
     std::string outputFile;                     // -o, kStandardStream for standard output
     std::string outputFolder;                   // -d
     bool recursive = false;                     // -r
@@ -50,6 +61,16 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
 // "CB,CR" as typed, each an integer in the window's range (Cb -128..127, Cr -127..128); nothing
 // for any other text.
 std::optional<Tint> ParseTint(std::string_view text);
+
+// "CB,CR" as ParseTint reads it, or a sample's name as SampleNamed reads it.
+std::optional<Tint> TintOrSample(std::string_view text);
+
+// The curve a run tones with: the split tone of --shadows and --highlights, or else `tint`
+// everywhere, each with the options' balance and neutral ends.
+ToneCurve CurveOf(const BatchOptions& options, Tint tint);
+
+// Whether the options ask for more than one tint everywhere (a split tone or neutral ends).
+bool FollowsLuminance(const BatchOptions& options);
 
 // A sample by its English name or the window's own text for it (both in kSampleTints).
 std::optional<Tint> SampleNamed(std::string_view name);

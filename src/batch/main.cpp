@@ -8,6 +8,7 @@
 #include "QuotedName.h"
 #include "Registry.h"
 #include "StandardStreams.h"
+#include "StepWedge.h"
 #include "StoredTint.h"
 #include "TintMatch.h"
 #include "Translation.h"
@@ -112,10 +113,56 @@ void PrintPlan(const BatchJobs& planned)
     std::fflush(stdout);
 }
 
+// With -v: the split tone of the command line.
+void SaySplitTone(const BatchOptions& options)
+{
+    if (options.verbose)
+        Report(Format(Tr("split tone %s in the shadows, %s in the highlights, balance %d, from the command line"),
+                      {TintText(options.shadows.value_or(Tint{})), TintText(options.highlights.value_or(Tint{})),
+                       std::to_string(options.balance)}));
+}
+
+// The table a run tones with: the one tint's, or its curve's when the options ask for one (a
+// split tone has no one tint).
+TintTable TableOf(const BatchOptions& options, Tint tint)
+{
+    return FollowsLuminance(options) ? BuildToneTable(CurveOf(options, tint)) : BuildTintTable(tint.Cb, tint.Cr);
+}
+
+// --wedge: the step wedge in the run's tones; a failure is said in one line.
+bool WroteWedge(const std::string& path, const TintTable& table)
+{
+    try {
+        WriteWedge(path, *SheetFormatFor(path), table);
+        return true;
+    } catch (const std::exception& e) {
+        Report(FailureText(e, {"", path, ""}));
+        return false;
+    }
+}
+
+// --ring-around: the sheet of the picture; a failure is said in one line.
+bool WroteRingAround(const std::string& input, const BatchOptions& options, Tint tint)
+{
+    try {
+        std::optional<StandardInputCopy> standardInput;
+        if (input == kStandardStream)
+            standardInput.emplace();
+        WriteRingAround(standardInput ? standardInput->Path() : input, options.ringAround,
+                        *SheetFormatFor(options.ringAround), {tint, options.grid, options.step, options.neutralEnds});
+        return true;
+    } catch (const std::exception& e) {
+        Report(FailureText(e, {input, options.ringAround, ""}));
+        return false;
+    }
+}
+
 int Run(const BatchOptions& options)
 {
     std::optional<Tint> tint;
-    if (!options.matchReference && !(tint = GivenTint(options))) {
+    if (options.shadows || options.highlights)
+        SaySplitTone(options);
+    else if (!options.matchReference && !(tint = GivenTint(options))) {
         Report(Tr("no tint: Tintara has stored none; give -t CB,CR, -s NAME or --match REF"));
         return 2;
     }
@@ -123,6 +170,8 @@ int Run(const BatchOptions& options)
     try {
         RefuseTerminalOutput(options);
         planned = PlanJobs(options);
+        if (!options.ringAround.empty() && planned.jobs.size() != 1)
+            throw RefusedCommand(Tr("--ring-around makes the sheet of one picture: give one picture file"));
     } catch (const RefusedCommand& e) {
         Report(e.what() + std::string(Tr("; nothing was written")));
         return 2;
@@ -142,11 +191,20 @@ int Run(const BatchOptions& options)
         }
         if (!tint)
             return 1;
-        if (options.inputs.empty())
-            return 0;  // the tint was all that was asked for
+    }
+    const TintTable table = TableOf(options, tint.value_or(Tint{}));
+    if (!options.wedge.empty() && !WroteWedge(options.wedge, table))
+        return 1;
+    if (options.inputs.empty())
+        return 0;  // the tint or the wedge was all that was asked for
+    if (!options.ringAround.empty()) {
+        if (!WroteRingAround(planned.jobs.front().input, options, *tint))
+            return 1;
+        if (options.outputFile.empty() && options.outputFolder.empty())
+            return 0;  // the sheet instead of the toned picture
     }
     RunSettings settings;
-    settings.convert = {BuildTintTable(tint->Cb, tint->Cr), options.format, options.quality,
+    settings.convert = {table, options.format, options.quality,
                         options.autoOrient, options.strip, options.strict};
     settings.jobs = options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     settings.quiet = options.quiet;

@@ -27,17 +27,25 @@ uint32_t Channel(long double value)
     return static_cast<uint32_t>(value);
 }
 
-}  // namespace
-
-uint32_t YCbCrToColor(int32_t Y, int32_t Cb, int32_t Cr)
+// The rule's steps on extended values; an integer input is widened exactly.
+uint32_t Rule(long double y, long double cb, long double cr)
 {
-    const long double y = Y;
-    const long double cb = Cb;
-    const long double cr = Cr;
     const long double red = (cr * kRedFromCr) + y;
     const long double green = (y - cb * kGreenFromCb) - cr * kGreenFromCr;
     const long double blue = ((cb * kBlueFromCb) + y) - cr * kBlueFromCr;
     return Channel(red) | Channel(green) << 8 | Channel(blue) << 16;
+}
+
+}  // namespace
+
+uint32_t YCbCrToColor(int32_t Y, int32_t Cb, int32_t Cr)
+{
+    return Rule(Y, Cb, Cr);
+}
+
+uint32_t YCbCrToColor(int32_t Y, long double Cb, long double Cr)
+{
+    return Rule(Y, Cb, Cr);
 }
 
 TintTable BuildTintTable(int32_t Cb, int32_t Cr)

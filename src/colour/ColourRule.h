@@ -14,6 +14,9 @@ using TintTable = std::array<uint32_t, 256>;
 // R = (Cr * 1.402) + Y, G = (Y - Cb * 0.3441) - Cr * 0.7139, B = ((Cb * 1.7718) + Y) - Cr * 0.0012,
 // each truncated toward zero and clamped to 0..255. Any input gives a valid colour.
 uint32_t YCbCrToColor(int32_t Y, int32_t Cb, int32_t Cr);
+// The same rule with fractional chroma, in the same extended steps: for whole Cb and Cr it gives
+// what the integer form gives.
+uint32_t YCbCrToColor(int32_t Y, long double Cb, long double Cr);
 
 // The double values of the luminance weights 0.299, 0.587 and 0.114, scaled by 2^56: each is
 // exactly an integer. They add up to 2^56 - 3, so a grey (c, c, c) has luminance c - 1.

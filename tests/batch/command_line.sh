@@ -184,6 +184,7 @@ complete_bash() {
 [ "$(complete_bash --sa)" = "--sample " ] || fail "bash: --sa gives '$(complete_bash --sa)'"
 [ "$(complete_bash -s se)" = "sepia " ] || fail "bash: -s se gives '$(complete_bash -s se)'"
 [ "$(complete_bash -f j)" = "jpeg jpg " ] || fail "bash: -f j gives '$(complete_bash -f j)'"
+[ "$(complete_bash --highlights se)" = "sepia " ] || fail "bash: --highlights se gives '$(complete_bash --highlights se)'"
 [ "$(complete_bash -d pho)" = "photos " ] || fail "bash: -d pho gives '$(complete_bash -d pho)'"
 [ "$(complete_bash pho)" = "photos photos.jpg " ] || fail "bash: pho gives '$(complete_bash pho)'"
 complete_fish() {
@@ -191,6 +192,7 @@ complete_fish() {
 }
 [ "$(complete_fish 'tintara-batch --sa')" = "--sample " ] || fail "fish: --sa gives '$(complete_fish 'tintara-batch --sa')'"
 [ "$(complete_fish 'tintara-batch -s se')" = "sepia " ] || fail "fish: -s se gives '$(complete_fish 'tintara-batch -s se')'"
+[ "$(complete_fish 'tintara-batch --shadows su')" = "suntan " ] || fail "fish: --shadows su gives '$(complete_fish 'tintara-batch --shadows su')'"
 [ "$(complete_fish 'tintara-batch pho')" = "photos.jpg photos/ " ] || fail "fish: pho gives '$(complete_fish 'tintara-batch pho')'"
 zsh -n "$completions/_tintara-batch" || fail "zsh: the completion does not parse"
 

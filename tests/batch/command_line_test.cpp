@@ -115,6 +115,44 @@ std::vector<Case> Cases()
         {"--strict: run-length data", {"--strict", "-t", "0,0", "rle-stop.bmp"}, 1, {{"rle-stop-tinted.bmp", "", {}}}},
         {"--strict: an empty bitmap", {"--strict", "-t", "0,0", "empty.bmp"}, 1, {{"empty-tinted.bmp", "", {}}}},
         {"--strict: a whole picture", {"--strict", "-t", "0,0", "photo.jpg"}, 0, {{"photo-tinted.bmp", "photo.jpg", kGrey}}},
+        // Split tones and neutral ends: equal ends are the one tint; a grey stays grey with
+        // neutral ends; wrong combinations are refused before anything is written.
+        {"equal ends by a sample's name and CB,CR", {"--shadows", "sepia", "--highlights", "5,16", "good.bmp"}, 0,
+         {{"good-tinted.bmp", "good.bmp", kSepia}}},
+        {"--neutral-ends takes no value from the next word", {"-t", "0,0", "--neutral-ends", "good.bmp"}, 0,
+         {{"good-tinted.bmp", "good.bmp", kGrey}}},
+        {"an end not given is neutral", {"--shadows", "0,0", "--neutral-ends=5", "photo.jpg"}, 0,
+         {{"photo-tinted.bmp", "photo.jpg", kGrey}}},
+        {"-t with --shadows", {"-t", "0,0", "--shadows", "5,16", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "--tint and --shadows cannot be given together"},
+        {"-s with --highlights", {"-s", "bw", "--highlights", "5,16", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "--sample and --highlights cannot be given together"},
+        {"--match with --shadows", {"--match", "toned.bmp", "--shadows", "5,16", "good.bmp"}, 2,
+         {{"good-tinted.bmp", "", {}}}, "--match and --shadows"},
+        {"--balance without a split tone", {"-t", "0,0", "--balance", "10", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "--balance: it moves a split tone's meeting point"},
+        {"--balance beyond 100", {"--shadows", "0,0", "--balance", "101", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "from -100 to 100"},
+        {"--neutral-ends=0", {"-t", "0,0", "--neutral-ends=0", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "from 1 to 127"},
+        {"an end that is no tint", {"--shadows", "teal", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "'teal' is neither a tint"},
+        {"an end beyond the plane", {"--highlights", "0,129", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--highlights"},
+        {"a wedge in a format it is not written in", {"-s", "sepia", "--wedge", "w.jpg"}, 2, {},
+         "--wedge: the extension of w.jpg names no format"},
+        {"a wedge with no tint", {"--wedge", "w.png"}, 2, {}, "no tint"},
+        {"an even grid", {"-s", "sepia", "--ring-around", "r.png", "--grid", "4", "photo.jpg"}, 2,
+         {{"photo-tinted.bmp", "", {}}}, "--grid: '4' is even"},
+        {"a grid under 3", {"-s", "sepia", "--ring-around", "r.png", "--grid", "1", "photo.jpg"}, 2, {}, "from 3 to 15"},
+        {"a step of 0", {"-s", "sepia", "--ring-around", "r.png", "--step", "0", "photo.jpg"}, 2, {}, "--step: '0'"},
+        {"a sheet in a format it is not written in", {"-s", "sepia", "--ring-around", "r.bmp", "photo.jpg"}, 2, {},
+         "--ring-around: the extension of r.bmp names no format"},
+        {"--grid without a sheet", {"-s", "sepia", "--grid", "3", "photo.jpg"}, 2, {{"photo-tinted.bmp", "", {}}},
+         "give --ring-around"},
+        {"a sheet of a split tone", {"--shadows", "sepia", "--ring-around", "r.png", "photo.jpg"}, 2, {},
+         "not a split tone"},
+        {"a sheet of two pictures", {"-s", "sepia", "--ring-around", "r.png", "photo.jpg", "good.bmp"}, 2,
+         {{"photo-tinted.bmp", "", {}}, {"good-tinted.bmp", "", {}}}, "one picture"},
         // Empty values are mistakes, not options left out.
         {"-o ''", {"-t", "0,0", "-o", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-o: the value is empty"},
         {"-d ''", {"-t", "0,0", "-d", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-d: the value is empty"},
@@ -239,6 +277,75 @@ TEST_F(CommandLineTest, JpegOutputIsTheToneEncodedAtTheQualityAsked)
     const Outcome outcome = RunBatch(folder_, {"-t", "5,16", "-f", "jpeg", "--quality", "75", "photo.jpg"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(ReadBytes(folder_ / "photo-tinted.jpg") == EncodeJpeg(Toned(folder_ / "photo.jpg", kSepia), 75));
+}
+
+TEST_F(CommandLineTest, EqualEndsGiveTheBytesOfOneTintInEveryFormat)
+{
+    for (const std::string extension : {"bmp", "jpg", "png", "tif", "webp"})
+        for (const Tint tint : {kSuntan, Tint{-128, -127}, Tint{127, 128}})
+            for (const std::string balance : {"0", "-63"}) {
+                const std::string text = std::to_string(tint.Cb) + "," + std::to_string(tint.Cr);
+                SCOPED_TRACE(extension + " " + text + " balance " + balance);
+                ASSERT_EQ(RunBatch(folder_, {"-t", text, "-o", "one." + extension, "photo.jpg"}).status, 0);
+                const Outcome split = RunBatch(
+                    folder_, {"--shadows", text, "--highlights", text, "--balance", balance, "-o", "two." + extension, "photo.jpg"});
+                ASSERT_EQ(split.status, 0) << split.err;
+                EXPECT_TRUE(ReadBytes(folder_ / ("one." + extension)) == ReadBytes(folder_ / ("two." + extension)));
+            }
+}
+
+// The pixels of a 24-bit bitmap of one row, blue, green, red each.
+std::vector<uint8_t> OneRowPixels(const std::vector<uint8_t>& file, int width)
+{
+    const size_t offset = file.size() - (3 * width + 3) / 4 * 4;
+    return {file.begin() + offset, file.begin() + offset + 3 * width};
+}
+
+TEST_F(CommandLineTest, NeutralEndsKeepBlackAndWhiteForTintsAcrossThePlane)
+{
+    WriteBytes(folder_ / "ends.bmp", InfoBmp(3, 1, 24, 0, {}, {0, 0, 0, 255, 255, 255, 60, 90, 200, 0, 0, 0}));
+    const std::vector<std::vector<std::string>> tones = {
+        {"-t", "-128,-127"}, {"-t", "127,128"}, {"-t", "-128,128"}, {"-t", "127,-127"}, {"-s", "suntan"},
+        {"--shadows", "-128,128", "--highlights", "127,-127", "--balance", "40"}, {"--highlights", "sepia"}};
+    for (const std::vector<std::string>& tone : tones) {
+        std::vector<std::string> args = tone;
+        args.insert(args.end(), {"--neutral-ends", "-o", "out.bmp", "ends.bmp"});
+        SCOPED_TRACE(testing::PrintToString(tone));
+        ASSERT_EQ(RunBatch(folder_, args).status, 0);
+        const std::vector<uint8_t> pixels = OneRowPixels(ReadBytes(folder_ / "out.bmp"), 3);
+        // White (255, 255, 255) has luminance 254: its grey is 254.
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 6), (std::vector<uint8_t>{0, 0, 0, 254, 254, 254}));
+        // A mid-tone keeps a tint: its channels differ.
+        EXPECT_FALSE(pixels[6] == pixels[7] && pixels[7] == pixels[8]);
+    }
+}
+
+TEST_F(CommandLineTest, WedgeNeedsNoPictureAndGoesBesideConversions)
+{
+    const Outcome alone = RunBatch(folder_, {"--shadows", "suntan", "--wedge", "w.pdf"});
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    const std::vector<uint8_t> pdf = ReadBytes(folder_ / "w.pdf");
+    EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + std::min<size_t>(pdf.size(), 5)), "%PDF-");
+    const Outcome beside = RunBatch(folder_, {"-s", "sepia", "--wedge", "w.png", "good.bmp"});
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    EXPECT_TRUE(fs::exists(folder_ / "w.png"));
+    EXPECT_TRUE(ReadBytes(folder_ / "good-tinted.bmp") == WriteBmp(Toned(folder_ / "good.bmp", kSepia)));
+}
+
+TEST_F(CommandLineTest, SheetIsWrittenInsteadOfTheTonedPictureOrBesideItWithAnOutput)
+{
+    const Outcome instead = RunBatch(folder_, {"-s", "sepia", "--ring-around", "r.jpg", "photo.jpg"});
+    EXPECT_EQ(instead.status, 0) << instead.err;
+    EXPECT_TRUE(fs::exists(folder_ / "r.jpg"));
+    EXPECT_FALSE(fs::exists(folder_ / "photo-tinted.bmp"));
+    const Outcome beside = RunBatch(folder_, {"-s", "sepia", "--ring-around", "r.tif", "-d", "out", "photo.jpg"});
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    EXPECT_TRUE(fs::exists(folder_ / "r.tif"));
+    EXPECT_TRUE(ReadBytes(folder_ / "out" / "photo.bmp") == WriteBmp(Toned(folder_ / "photo.jpg", kSepia)));
+    const Outcome broken = RunBatch(folder_, {"-s", "sepia", "--ring-around", "r.pdf", "broken.bmp"});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find("broken.bmp"), std::string::npos) << broken.err;
+    EXPECT_FALSE(fs::exists(folder_ / "r.pdf"));
 }
 
 TEST_F(CommandLineTest, QuietRunsSayNothingOfWholePictures)
