@@ -9,9 +9,9 @@
 
 namespace {
 
-void StopIfAsked(const std::atomic<bool>& stop)
+void StopIfAsked(const StopRequest& stop)
 {
-    if (stop)
+    if (stop.IsSet())
         throw BatchStopped();
 }
 
@@ -26,21 +26,18 @@ void MakeNamedFolder(const BatchJob& job)
     std::filesystem::create_directories(named, ignored);
 }
 
-}  // namespace
-
-ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& settings, Processors processors,
-                             const std::atomic<bool>& stop)
+ConvertedPicture Convert(const BatchJob& job, const ConvertSettings& settings, Processors processors, const StopRequest& stop)
 {
     std::optional<StandardInputCopy> standardInput;
     if (job.input == kStandardStream)
-        standardInput.emplace();
+        standardInput.emplace(stop.Wake());
     std::unique_ptr<RowSource> source = OpenPicture(standardInput ? standardInput->Path() : job.input);
     const bool oriented = source->Metadata().orientation != 1;
     if (settings.autoOrient)
         source = Upright(std::move(source));
     if (job.output != kStandardStream)
         MakeNamedFolder(job);
-    SinkSettings sink{OutputFor(job.output, job.outputFolder)};
+    SinkSettings sink{OutputFor(job.output, job.outputFolder, stop.Wake())};
     sink.shape = source->Shape();
     if (!settings.strip)
         sink.metadata = source->Metadata();
@@ -50,15 +47,31 @@ ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& setting
     sink.mapping = MonotoneMapping(settings.table);
     sink.quality = settings.quality;
     sink.flush = kBatchFlush;
+    sink.stop = &stop.Flag();
     const std::unique_ptr<RowSink> writer = CreatePicture(settings.format, std::move(sink));
     const ReadMode mode{writer->TakesAnyOrder(), processors == Processors::Spare};
     // Whatever stops the picture is thrown inside the writing, so that the writer leaves no file.
     writer->Write([&](const RowTaker& take) {
         StopIfAsked(stop);
-        source->Read([&](const RowBand& band) { return !stop && take(band); }, mode);
+        source->Read([&](const RowBand& band) { return !stop.IsSet() && take(band); }, mode);
         StopIfAsked(stop);
         if (settings.strict && !source->Warning().empty())
             throw WarningRefused(source->Warning());
     });
     return {source->Shape().width, source->Shape().height, oriented, source->Warning()};
+}
+
+}  // namespace
+
+ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& settings, Processors processors,
+                             const StopRequest& stop)
+{
+    try {
+        return Convert(job, settings, processors, stop);
+    } catch (...) {
+        // A failure once the run was stopped is the stop: a wait on a standard stream woken, an
+        // encoding given up.
+        StopIfAsked(stop);
+        throw;
+    }
 }

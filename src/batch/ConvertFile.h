@@ -6,8 +6,8 @@
 #include "ColourRule.h"
 #include "FileWriters.h"
 #include "ImageFormat.h"
+#include "StopRequest.h"
 
-#include <atomic>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -50,7 +50,8 @@ class WarningRefused : public std::runtime_error {
 // Converts the job's picture, streaming its rows from the reader through the toning to the
 // writer where the formats allow; the output is written only inside the job's output folder
 // when it has one. Raises the readers' and writers' errors, BatchStopped when `stop` is set
-// part way, and, under `strict`, WarningRefused for a picture whose reading met a warning; the
+// part way (whatever failed once it was set: a wait on a standard stream or an encoding given
+// up), and, under `strict`, WarningRefused for a picture whose reading met a warning; the
 // output is then left as it was.
 ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& settings, Processors processors,
-                             const std::atomic<bool>& stop);
+                             const StopRequest& stop);

@@ -32,6 +32,14 @@ struct Memory {
 
 [[noreturn]] void Fail(const char* what) { throw EWriteError(std::string("WebP: ") + what); }
 
+// libwebp asks between the steps of its encoding whether to go on: not once the run is stopped,
+// as a large lossless picture takes seconds.
+int GoOn(int, const WebPPicture* picture)
+{
+    const auto* stop = static_cast<const std::atomic<bool>*>(picture->user_data);
+    return stop && *stop ? 0 : 1;
+}
+
 class WebpSink : public RowSink {
 public:
     explicit WebpSink(SinkSettings settings) : s_(std::move(settings)) {}
@@ -61,8 +69,10 @@ public:
         Memory memory;
         p.picture.writer = WebPMemoryWrite;
         p.picture.custom_ptr = &memory.writer;
+        p.picture.progress_hook = GoOn;
+        p.picture.user_data = const_cast<std::atomic<bool>*>(s_.stop);
         if (!WebPEncode(&config, &p.picture))
-            Fail("the picture cannot be encoded");
+            Fail(p.picture.error_code == VP8_ENC_ERROR_USER_ABORT ? "the encoding was stopped" : "the picture cannot be encoded");
         WriteFileWhole(s_.output, WithMetadata({memory.writer.mem, memory.writer.size}), s_.flush);
     }
 
