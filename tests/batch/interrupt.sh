@@ -32,12 +32,19 @@ io() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$pid/io" 2>/dev/null || 
 outputs() { find "$tmp/out" -name '*.bmp' | wc -l; }
 size() { stat -c %s "$1"; }
 
-# Waits until the condition (a shell expression) holds while the command runs, however long a
-# loaded machine takes; one that does not hold within two minutes fails.
-await() {
+# Sends Ctrl-C once the condition (a shell expression) holds, however long a loaded machine
+# takes. The condition is checked while the command is held (SIGSTOP), so that it cannot end
+# between the check and the signal; one that does not hold within two minutes fails.
+interrupt_when() {
   local waited=0
-  until eval "$1"; do
-    kill -0 "$pid" 2>/dev/null || fail "the run ended before the phase began"
+  while :; do
+    kill -STOP "$pid" 2>/dev/null || fail "the run ended before the phase began"
+    if eval "$1"; then
+      kill -INT "$pid"
+      kill -CONT "$pid"
+      return
+    fi
+    kill -CONT "$pid"
     [ "$waited" -lt 12000 ] || fail "the phase did not begin within two minutes"
     sleep 0.01
     waited=$((waited + 1))
@@ -61,13 +68,8 @@ finish() {
 phase_folder() {
   "$batch" -q -j 2 -t 5,16 -d "$tmp/out" "$tmp/in" &
   pid=$!
-  await '[ "$(outputs)" -gt 0 ]'
-  # Held (SIGSTOP) while its outputs are counted, it gets Ctrl-C before it goes on.
-  kill -STOP "$pid"
-  local before
-  before=$(outputs)
-  kill -INT "$pid"
-  kill -CONT "$pid"
+  local before=0
+  interrupt_when 'before=$(outputs); [ "$before" -gt 0 ]'
   finish
   # The two pictures under way may still be finished; no other one is begun.
   [ "$(outputs)" -le $((before + 2)) ] || fail "$before outputs at the signal, $(outputs) at the end"
@@ -83,8 +85,7 @@ phase_jpeg_rows() {
   echo old >"$tmp/out/old.jpg"
   "$batch" -q -t 5,16 -o "$tmp/out/old.jpg" "$tmp/big.png" &
   pid=$!
-  await '[ "$(io rchar)" -gt $(($(size "$tmp/big.png") / 2)) ]'
-  kill -INT "$pid"
+  interrupt_when '[ "$(io rchar)" -gt $(($(size "$tmp/big.png") / 2)) ]'
   finish
   [ "$(cat "$tmp/out/old.jpg")" = old ] || fail "the old file was changed"
 }
@@ -92,8 +93,7 @@ phase_jpeg_rows() {
 phase_webp_encode() {
   "$batch" -q -t 5,16 -o "$tmp/out/new.webp" "$tmp/big.png" &
   pid=$!
-  await '[ "$(io rchar)" -ge "$(size "$tmp/big.png")" ]'
-  kill -INT "$pid"
+  interrupt_when '[ "$(io rchar)" -ge "$(size "$tmp/big.png")" ]'
   finish
 }
 
@@ -103,8 +103,7 @@ phase_stdin_wait() {
   exec 3>"$tmp/fifo"
   head -c 100000 "$tmp/big.png" >&3
   # The copy of standard input has written what came, and waits for the rest.
-  await '[ "$(io wchar)" -ge 100000 ]'
-  kill -INT "$pid"
+  interrupt_when '[ "$(io wchar)" -ge 100000 ]'
   finish
   exec 3>&-
 }
@@ -113,8 +112,7 @@ phase_stdout_full() {
   "$batch" -q -t 5,16 -f bmp -o - "$tmp/in/p00.jpg" >"$tmp/fifo" &
   pid=$!
   exec 3<"$tmp/fifo"
-  await '[ "$(io wchar)" -ge 65536 ]'
-  kill -INT "$pid"
+  interrupt_when '[ "$(io wchar)" -ge 65536 ]'
   finish
   exec 3<&-
 }
