@@ -153,7 +153,7 @@ protected:
                 Rescue(finished, [&] { close(std::exchange(stream[1], -1)); });
             });
         } else if (stopWhile == StopWhile::WritingOutput) {
-            fcntl(stream[1], F_SETPIPE_SZ, 4096);
+            EXPECT_EQ(fcntl(stream[1], F_SETPIPE_SZ, 4096), 4096);
             dup2(stream[1], STDOUT_FILENO);
             stopper = std::thread([&] {
                 StopOnceFull(stream[0], stop);
