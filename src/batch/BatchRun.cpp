@@ -57,7 +57,7 @@ std::string Summary(const RunCounts& counts, size_t skipped)
 class Worker {
 public:
     Worker(const std::vector<BatchJob>& jobs, const std::shared_ptr<const OutputFolder>& outputFolder,
-           const RunSettings& settings, const std::atomic<bool>& stop, std::atomic<size_t>& next,
+           const RunSettings& settings, const StopRequest& stop, std::atomic<size_t>& next,
            std::atomic<int>& busy, RunCounts& counts, Console& console)
         : jobs_(jobs), outputFolder_(outputFolder), settings_(settings), stop_(stop), next_(next), busy_(busy),
           counts_(counts), console_(console)
@@ -67,7 +67,7 @@ public:
     void operator()()
     {
         ++busy_;
-        for (size_t i = next_++; i < jobs_.size() && !stop_; i = next_++)
+        for (size_t i = next_++; i < jobs_.size() && !stop_.IsSet(); i = next_++)
             Convert(jobs_[i]);
         --busy_;
     }
@@ -120,7 +120,7 @@ private:
     const std::vector<BatchJob>& jobs_;
     const std::shared_ptr<const OutputFolder>& outputFolder_;
     const RunSettings& settings_;
-    const std::atomic<bool>& stop_;
+    const StopRequest& stop_;
     std::atomic<size_t>& next_;
     std::atomic<int>& busy_;  // workers still taking pictures
     RunCounts& counts_;
@@ -129,7 +129,7 @@ private:
 
 }  // namespace
 
-int RunJobs(const BatchJobs& planned, const RunSettings& settings, const std::atomic<bool>& stop)
+int RunJobs(const BatchJobs& planned, const RunSettings& settings, const StopRequest& stop)
 {
     const std::vector<BatchJob>& jobs = planned.jobs;
     Console console(int(jobs.size()), !settings.quiet && isatty(STDERR_FILENO));
@@ -171,7 +171,7 @@ int RunJobs(const BatchJobs& planned, const RunSettings& settings, const std::at
             console.Line(note);
         console.Line(Summary(counts, planned.skipped.size()));
     }
-    if (stop)
+    if (stop.IsSet())
         return kStoppedStatus;
     return counts.failed > 0 ? 1 : 0;
 }

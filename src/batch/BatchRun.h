@@ -3,8 +3,8 @@
 // pictures are in memory however many files there are.
 #include "BatchJobs.h"
 #include "ConvertFile.h"
+#include "StopRequest.h"
 
-#include <atomic>
 #include <vector>
 
 struct RunSettings {
@@ -25,4 +25,4 @@ inline constexpr int kStoppedStatus = 130;
 // outputs written, the files skipped in folders, the failures and the warnings. Returns 0
 // when all were written, 1 when some failed, and kStoppedStatus when `stop` was set (what was
 // under way is left unwritten).
-int RunJobs(const BatchJobs& planned, const RunSettings& settings, const std::atomic<bool>& stop);
+int RunJobs(const BatchJobs& planned, const RunSettings& settings, const StopRequest& stop);

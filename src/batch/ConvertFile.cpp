@@ -12,9 +12,9 @@
 
 namespace {
 
-void StopIfAsked(const std::atomic<bool>& stop)
+void StopIfAsked(const StopRequest& stop)
 {
-    if (stop)
+    if (stop.IsSet())
         throw BatchStopped();
 }
 
@@ -33,13 +33,13 @@ void MakeNamedFolder(const std::string& output)
 
 // Where the job's output goes: beneath -d's folder as the run opened it, beside the input for a
 // made name, or where -o names it (standard output for "-").
-OutputPath OutputOf(const BatchJob& job, const std::shared_ptr<const OutputFolder>& outputFolder)
+OutputPath OutputOf(const BatchJob& job, const std::shared_ptr<const OutputFolder>& outputFolder, int wake)
 {
     if (outputFolder)
         return OutputPath(job.output, outputFolder);
     if (job.outputFolder.empty() && job.output != kStandardStream)
         MakeNamedFolder(job.output);
-    return OutputFor(job.output, job.outputFolder);
+    return OutputFor(job.output, job.outputFolder, wake);
 }
 
 // What the reading met and made good, and the metadata it left out for its size, in one line.
@@ -56,21 +56,19 @@ std::string PictureWarning(const RowSource& source)
     return source.Warning().empty() ? leftOut : source.Warning() + "; " + leftOut;
 }
 
-}  // namespace
-
-ConvertedPicture ConvertFile(const BatchJob& job, const std::shared_ptr<const OutputFolder>& outputFolder,
-                             const ConvertSettings& settings, Processors processors, const std::atomic<bool>& stop)
+ConvertedPicture Convert(const BatchJob& job, const std::shared_ptr<const OutputFolder>& outputFolder,
+                         const ConvertSettings& settings, Processors processors, const StopRequest& stop)
 {
     std::optional<StandardInputCopy> standardInput;
     if (job.input == kStandardStream)
-        standardInput.emplace();
+        standardInput.emplace(stop.Wake());
     const bool keepsMetadata = !settings.strip && KeepsMetadata(settings.format);
     std::unique_ptr<RowSource> source = OpenPicture(standardInput ? standardInput->Path() : job.input,
                                                     keepsMetadata ? MetadataReading::All : MetadataReading::OrientationOnly);
     const bool oriented = source->Metadata().orientation != 1;
     if (settings.autoOrient)
         source = Upright(std::move(source));
-    SinkSettings sink{OutputOf(job, outputFolder)};
+    SinkSettings sink{OutputOf(job, outputFolder, stop.Wake())};
     sink.shape = source->Shape();
     KeptMetadata kept;
     if (keepsMetadata)
@@ -79,15 +77,31 @@ ConvertedPicture ConvertFile(const BatchJob& job, const std::shared_ptr<const Ou
     sink.mapping = MonotoneMapping(settings.table);
     sink.quality = settings.quality;
     sink.flush = kBatchFlush;
+    sink.stop = &stop.Flag();
     const std::unique_ptr<RowSink> writer = CreatePicture(settings.format, std::move(sink));
     const ReadMode mode{writer->TakesAnyOrder(), processors == Processors::Spare};
     // Whatever stops the picture is thrown inside the writing, so that the writer leaves no file.
     writer->Write([&](const RowTaker& take) {
         StopIfAsked(stop);
-        source->Read([&](const RowBand& band) { return !stop && take(band); }, mode);
+        source->Read([&](const RowBand& band) { return !stop.IsSet() && take(band); }, mode);
         StopIfAsked(stop);
         if (settings.strict && !PictureWarning(*source).empty())
             throw WarningRefused(PictureWarning(*source));
     });
     return {source->Shape().width, source->Shape().height, oriented, PictureWarning(*source), std::move(kept.leftOut)};
+}
+
+}  // namespace
+
+ConvertedPicture ConvertFile(const BatchJob& job, const std::shared_ptr<const OutputFolder>& outputFolder,
+                             const ConvertSettings& settings, Processors processors, const StopRequest& stop)
+{
+    try {
+        return Convert(job, outputFolder, settings, processors, stop);
+    } catch (...) {
+        // A failure once the run was stopped is the stop: a wait on a standard stream woken, an
+        // encoding given up.
+        StopIfAsked(stop);
+        throw;
+    }
 }

@@ -6,8 +6,8 @@
 #include "ColourRule.h"
 #include "FileWriters.h"
 #include "ImageFormat.h"
+#include "StopRequest.h"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -55,7 +55,8 @@ class WarningRefused : public std::runtime_error {
 // writer where the formats allow; the output is written only inside the job's output folder
 // when it has one, beneath `outputFolder` (-d's, opened once for the run) when that is given.
 // The picture's metadata is read only when the output keeps it. Raises the readers' and writers'
-// errors, BatchStopped when `stop` is set part way, and, under `strict`, WarningRefused for a
-// picture whose reading met a warning; the output is then left as it was.
+// errors, BatchStopped when `stop` is set part way (whatever failed once it was set: a wait on a
+// standard stream or an encoding given up), and, under `strict`, WarningRefused for a picture
+// whose reading met a warning; the output is then left as it was.
 ConvertedPicture ConvertFile(const BatchJob& job, const std::shared_ptr<const OutputFolder>& outputFolder,
-                             const ConvertSettings& settings, Processors processors, const std::atomic<bool>& stop);
+                             const ConvertSettings& settings, Processors processors, const StopRequest& stop);

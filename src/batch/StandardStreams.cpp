@@ -10,6 +10,7 @@
 #include "Translation.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,19 +31,32 @@ void RefuseTerminalOutput(const BatchOptions& options)
         throw RefusedCommand(Tr("-o - writes the picture to standard output, which is a terminal here; redirect it"));
 }
 
-OutputPath OutputFor(const std::string& output, const std::string& folder)
+OutputPath OutputFor(const std::string& output, const std::string& folder, int wake)
 {
-    return output == kStandardStream ? OutputPath::StandardOutput() : OutputPath(output, folder);
+    return output == kStandardStream ? OutputPath::StandardOutput(wake) : OutputPath(output, folder);
 }
 
 namespace {
 
+// Waits until standard input has bytes (or its end) to read; raises EReadError (ECANCELED) when
+// `wake` becomes readable first.
+void AwaitInput(int wake)
+{
+    pollfd polls[] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
+    while (poll(polls, 2, -1) < 0)
+        if (errno != EINTR)
+            throw EReadError(Msg::ReadError, errno);
+    if (polls[1].revents != 0)
+        throw EReadError(Msg::ReadError, ECANCELED);
+}
+
 // Reads from standard input into the buffer until it is full or the input ends, despite short
-// reads and interruptions; the count read.
-size_t ReadStandardInput(std::span<uint8_t> buffer)
+// reads and interruptions, waking when `wake` does; the count read.
+size_t ReadStandardInput(std::span<uint8_t> buffer, int wake)
 {
     size_t count = 0;
     while (count < buffer.size()) {
+        AwaitInput(wake);
         const ssize_t n = read(STDIN_FILENO, buffer.data() + count, buffer.size() - count);
         if (n < 0 && errno == EINTR)
             continue;
@@ -57,17 +71,17 @@ size_t ReadStandardInput(std::span<uint8_t> buffer)
 
 }  // namespace
 
-StandardInputCopy::StandardInputCopy() : file_(nullptr, &std::fclose)
+StandardInputCopy::StandardInputCopy(int wake) : file_(nullptr, &std::fclose)
 {
     std::vector<uint8_t> buffer(size_t{1} << 20);
-    size_t count = ReadStandardInput(std::span(buffer).first(kFormatHeadSize));
+    size_t count = ReadStandardInput(std::span(buffer).first(kFormatHeadSize), wake);
     if (!FormatOfContent(std::span(buffer).first(count)))
         throw EInvalidGraphic(kStandardInputOfNoFormat);
     file_.reset(std::tmpfile());
     if (!file_)
         throw EReadError(Msg::ReadError, errno);
     const int fd = fileno(file_.get());
-    for (; count > 0; count = ReadStandardInput(buffer)) {
+    for (; count > 0; count = ReadStandardInput(buffer, wake)) {
         const std::span<const uint8_t> bytes(buffer.data(), count);
         if (!WriteAll(fd, FilePieces(&bytes, 1)))
             throw EReadError(Msg::ReadError, errno);

@@ -17,8 +17,9 @@ void HoldStandardDescriptors();
 // Raises RefusedCommand for -o - when standard output is a terminal, which shows no picture.
 void RefuseTerminalOutput(const BatchOptions& options);
 
-// The file the output named `output` is written to: standard output for "-".
-OutputPath OutputFor(const std::string& output, const std::string& folder);
+// The file the output named `output` is written to: standard output for "-", whose writes give
+// up once `wake` is readable.
+OutputPath OutputFor(const std::string& output, const std::string& folder, int wake);
 
 // Standard input whose first bytes show no format read here.
 extern const char* const kStandardInputOfNoFormat;
@@ -27,10 +28,11 @@ extern const char* const kStandardInputOfNoFormat;
 // which a pipe cannot be read at; removed when the copy is destroyed. Its first bytes are looked
 // at before anything is copied: input that starts with no picture format's signature raises
 // EInvalidGraphic (kStandardInputOfNoFormat) at once. Raises EReadError (with the system's
-// error) when standard input cannot be read or there is no room for the copy.
+// error) when standard input cannot be read or there is no room for the copy, and (ECANCELED)
+// as soon as `wake` is readable while it waits for standard input.
 class StandardInputCopy {
 public:
-    StandardInputCopy();
+    explicit StandardInputCopy(int wake);
     // A name that opens the copy.
     const std::string& Path() const { return path_; }
 

@@ -9,13 +9,13 @@
 #include "Registry.h"
 #include "StandardStreams.h"
 #include "StepWedge.h"
+#include "StopRequest.h"
 #include "StoredTint.h"
 #include "TintMatch.h"
 #include "Translation.h"
 
 #include <signal.h>
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -25,17 +25,16 @@ namespace {
 // The screen depth --match reads its reference for: the window's on a 24-bit display.
 constexpr int kBatchScreenBitsPerPixel = 24;
 
-// Set by Ctrl-C (or a termination request): the workers stop at their next step and remove
-// what they were writing.
-std::atomic<bool> gStop = false;
-static_assert(std::atomic<bool>::is_always_lock_free);
+// Set by Ctrl-C (or a termination request): the workers stop at their next step, or as soon as
+// a wait on a standard stream wakes, and remove what they were writing.
+StopRequest gStop;
 
 // A reader that goes away (`| head`) ends the messages, not the conversions: with SIGPIPE
 // ignored, writing to the closed stream only fails.
 void InstallSignalHandlers()
 {
     struct sigaction action = {};
-    action.sa_handler = [](int) { gStop = true; };
+    action.sa_handler = [](int) { gStop.Set(); };
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

@@ -9,14 +9,25 @@
 
 #include <libheif/heif.h>
 
+#include <cctype>
 #include <cstring>
 
 namespace {
 
+// The library's message without the line break some of its messages end with: the command
+// says each failure in one line.
+std::string MessageOf(const heif_error& error)
+{
+    std::string message = error.message ? error.message : "";
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+        message.pop_back();
+    return message;
+}
+
 void Check(heif_error error)
 {
     if (error.code != heif_error_Ok)
-        RaiseUnreadable(ImageFormat::Heif, error.message);
+        RaiseUnreadable(ImageFormat::Heif, MessageOf(error));
 }
 
 using Context = std::unique_ptr<heif_context, decltype(&heif_context_free)>;
@@ -78,7 +89,7 @@ public:
         // A damaged file that the library decodes as far as it can comes with its warnings.
         heif_error warning{};
         if (heif_image_get_decoding_warnings(decoded, 0, &warning, 1) > 0)
-            warning_ = std::string(FormatName(ImageFormat::Heif)) + ": " + warning.message;
+            warning_ = std::string(FormatName(ImageFormat::Heif)) + ": " + MessageOf(warning);
         int stride = 0;
         const uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
         const int bits = heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved);

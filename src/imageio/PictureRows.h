@@ -6,6 +6,7 @@
 #include "Bitmap.h"
 #include "FileWriters.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -126,7 +127,8 @@ inline constexpr int DefaultJpegQuality = 90;
 // What a sink writes: where (a name the user gave, or one made beneath a folder, written
 // through the writers of FileWriters.h either way), the picture's shape, the metadata it keeps,
 // how its pixels are made, the quality of a lossy format (none: the format's default, lossless
-// for WebP), and when the file is flushed to the disk.
+// for WebP), when the file is flushed to the disk, and a flag that, once set, makes a long
+// encoding give up (EWriteError) and write nothing.
 struct SinkSettings {
     OutputPath output;
     PictureShape shape;
@@ -134,4 +136,5 @@ struct SinkSettings {
     RowMapping mapping;
     std::optional<int> quality;  // JPEG's default: DefaultJpegQuality
     FlushPolicy flush = FlushPolicy::Always;
+    const std::atomic<bool>* stop = nullptr;
 };

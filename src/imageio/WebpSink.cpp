@@ -33,6 +33,14 @@ struct Memory {
 
 [[noreturn]] void Fail(const char* what) { throw EWriteError(std::string("WebP: ") + what); }
 
+// libwebp asks between the steps of its encoding whether to go on: not once the run is stopped,
+// as a large lossless picture takes seconds.
+int GoOn(int, const WebPPicture* picture)
+{
+    const auto* stop = static_cast<const std::atomic<bool>*>(picture->user_data);
+    return stop && *stop ? 0 : 1;
+}
+
 class WebpSink : public RowSink {
 public:
     // A picture larger than the format holds is refused here, before any of it is read.
@@ -69,8 +77,10 @@ public:
         Memory memory;
         p.picture.writer = WebPMemoryWrite;
         p.picture.custom_ptr = &memory.writer;
+        p.picture.progress_hook = GoOn;
+        p.picture.user_data = const_cast<std::atomic<bool>*>(s_.stop);
         if (!WebPEncode(&config, &p.picture))
-            throw EWriteError(kWebpNotEncoded);
+            throw EWriteError(p.picture.error_code == VP8_ENC_ERROR_USER_ABORT ? std::string("WebP: the encoding was stopped") : kWebpNotEncoded);
         WriteFileWhole(s_.output, WithMetadata({memory.writer.mem, memory.writer.size}), s_.flush);
     }
 

@@ -520,4 +520,53 @@ TEST_F(FileWriters, FillsAFileByPartsAtTheirOffsets)
     }
 }
 
+// Standard output into a pipe takes every piece in order, a pipe's room at a time, as its reader
+// reads; once the wake descriptor is readable, a write gives up (ECANCELED) instead of waiting.
+TEST_F(FileWriters, StandardOutputIntoAPipeGivesUpWhenWoken)
+{
+    std::string first(100000, '\0'), second(5000, '\0');
+    for (size_t i = 0; i < first.size(); ++i)
+        first[i] = char(i * 7);
+    for (size_t i = 0; i < second.size(); ++i)
+        second[i] = char(i * 13);
+    int wake[2];
+    ASSERT_EQ(pipe(wake), 0);
+    for (const bool woken : {false, true}) {
+        SCOPED_TRACE(woken ? "woken" : "read");
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        if (woken) {
+            ASSERT_EQ(write(wake[1], "", 1), 1);
+        }
+        std::string got;
+        std::thread reader([&] {
+            char buffer[8192];
+            for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+                got.append(buffer, size_t(n));
+        });
+        std::fflush(stdout);
+        const int saved = dup(STDOUT_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        close(out[1]);
+        int error = 0;
+        try {
+            StreamFileWhole(OutputPath::StandardOutput(wake[0]), [&](const FileSink& sink) {
+                const std::span<const uint8_t> pieces[] = {Bytes(first), Bytes(second)};
+                sink(pieces);
+            });
+        } catch (const EWriteError& e) {
+            error = e.SystemError();
+        }
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        reader.join();
+        close(out[0]);
+        EXPECT_EQ(error, woken ? ECANCELED : 0);
+        EXPECT_EQ(got.size(), woken ? 0 : first.size() + second.size());
+        EXPECT_TRUE(woken || got == first + second);
+    }
+    close(wake[0]);
+    close(wake[1]);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "DescriptorWrites.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -48,6 +50,34 @@ bool WriteAll(int fd, std::span<const std::span<const uint8_t>> pieces)
             vectors[next].iov_len -= written;
         }
     }
+    return true;
+}
+
+bool WriteAllUnlessWoken(int fd, std::span<const std::span<const uint8_t>> pieces, int wake)
+{
+    struct stat status;
+    if (wake < 0 || fstat(fd, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)))
+        return WriteAll(fd, pieces);
+    for (std::span<const uint8_t> piece : pieces)
+        while (!piece.empty()) {
+            pollfd polls[] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
+            const int ready = poll(polls, 2, -1);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0)
+                return false;
+            if (polls[1].revents != 0) {
+                errno = ECANCELED;
+                return false;
+            }
+            // A pipe with room takes up to PIPE_BUF bytes without waiting.
+            const ssize_t n = write(fd, piece.data(), std::min(piece.size(), size_t(PIPE_BUF)));
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (n <= 0)
+                return false;
+            piece = piece.subspan(size_t(n));
+        }
     return true;
 }
 

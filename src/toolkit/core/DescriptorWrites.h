@@ -7,6 +7,11 @@
 // Writes all pieces in order at the file's offset; false when writing fails.
 bool WriteAll(int fd, std::span<const std::span<const uint8_t>> pieces);
 
+// WriteAll for a stream that may have no room for long (a pipe, a socket): gives up, false with
+// errno ECANCELED, as soon as `wake` is readable while it waits. Other files are written by
+// WriteAll, and so is every file when `wake` is negative.
+bool WriteAllUnlessWoken(int fd, std::span<const std::span<const uint8_t>> pieces, int wake);
+
 // Writes the bytes at the offset; false when writing fails.
 bool WriteAllAt(int fd, uint64_t offset, std::span<const uint8_t> bytes);
 

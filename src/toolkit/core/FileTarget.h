@@ -42,11 +42,13 @@ struct OutputPath {
     {
     }
     // The process's standard output, which takes the bytes as they come: nothing is put in
-    // place, and a failure part way leaves what was written before it.
-    static OutputPath StandardOutput()
+    // place, and a failure part way leaves what was written before it. A write that waits for a
+    // pipe or socket with no room gives up as soon as `wake` (when given) is readable.
+    static OutputPath StandardOutput(int wake = -1)
     {
         OutputPath output("-");
         output.standardOutput = true;
+        output.wake = wake;
         return output;
     }
 
@@ -54,6 +56,7 @@ struct OutputPath {
     std::string folder;  // empty for a name the user gave
     std::shared_ptr<const OutputFolder> opened;  // the folder opened once; null: looked up for each write
     bool standardOutput = false;
+    int wake = -1;       // standard output's: see StandardOutput
 };
 
 // A made name that a symbolic link leads out of its folder or to no file.

@@ -14,11 +14,12 @@
 
 namespace {
 
-// Hands the producer a sink that writes the pieces in order at the file's current offset.
-void WriteStream(int fd, const std::function<void(const FileSink&)>& produce)
+// Hands the producer a sink that writes the pieces in order at the file's current offset,
+// giving up a wait for room once `wake` is readable (none when negative).
+void WriteStream(int fd, const std::function<void(const FileSink&)>& produce, int wake = -1)
 {
-    produce([fd](FilePieces pieces) {
-        if (!WriteAll(fd, pieces))
+    produce([fd, wake](FilePieces pieces) {
+        if (!WriteAllUnlessWoken(fd, pieces, wake))
             throw EWriteError(Msg::WriteError, errno);
     });
 }
@@ -42,7 +43,7 @@ void WriteRegions(int fd, const std::function<void(const FileRegionWriter&)>& pr
 }
 
 // Standard output takes bytes in order only: the parts are gathered in memory first.
-void FillStream(int fd, uint64_t size, const std::function<void(const FileRegionWriter&)>& produce)
+void FillStream(int fd, uint64_t size, const std::function<void(const FileRegionWriter&)>& produce, int wake)
 {
     std::vector<uint8_t> content;
     try {
@@ -56,7 +57,7 @@ void FillStream(int fd, uint64_t size, const std::function<void(const FileRegion
         std::ranges::copy(bytes, content.begin() + std::ptrdiff_t(offset));
     });
     const std::span<const uint8_t> whole(content);
-    if (!WriteAll(fd, FilePieces(&whole, 1)))
+    if (!WriteAllUnlessWoken(fd, FilePieces(&whole, 1), wake))
         throw EWriteError(Msg::WriteError, errno);
 }
 
@@ -71,7 +72,7 @@ void StreamFileWhole(const OutputPath& path, const std::function<void(const File
                           FlushPolicy flush)
 {
     if (path.standardOutput)
-        return WriteStream(STDOUT_FILENO, produce);
+        return WriteStream(STDOUT_FILENO, produce, path.wake);
     FileReplacement replacement(path, flush);
     WriteStream(replacement.Fd(), produce);
     replacement.Commit();
@@ -81,7 +82,7 @@ void FillFileWhole(const OutputPath& path, uint64_t size,
                         const std::function<void(const FileRegionWriter&)>& produce, FlushPolicy flush)
 {
     if (path.standardOutput)
-        return FillStream(STDOUT_FILENO, size, produce);
+        return FillStream(STDOUT_FILENO, size, produce, path.wake);
     FileReplacement replacement(path, flush);
     // Reserving the blocks first makes a full disk fail here rather than part way; the bytes
     // that no part covers read as zeros.

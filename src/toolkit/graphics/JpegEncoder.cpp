@@ -3,22 +3,71 @@
 #include "JpegErrorManager.h"
 #include "JpegImage.h"
 
-#include <cstdlib>
+#include <jerror.h>
+
+#include <algorithm>
+#include <new>
 #include <stdexcept>
 
-// The compression object, its error manager and the library's output buffer (malloc'd by the
-// library, also on failure). Each function below that calls the library is the one place that
-// catches the library's longjmp for its call: it owns nothing with a destructor, and returns
-// the fatal error, Code 0 for none.
+// The compression object, its error manager and the file's bytes, which a destination of our
+// own collects in a vector: the library never allocates them, so there is nothing of its to free
+// after a failure. Each function below that calls the library is the one place that catches the
+// library's longjmp for its call: it owns nothing with a destructor, and returns the fatal error,
+// Code 0 for none.
 struct JpegCompressor::State {
     jpeg_compress_struct cinfo;
     JpegErrorManager err;
-    unsigned char* file = nullptr;
-    unsigned long size = 0;
+    jpeg_destination_mgr destination;
+    std::vector<uint8_t> file;
     bool created = false;
 };
 
 namespace {
+
+// The file's first piece of memory; each further one doubles it.
+constexpr size_t kFirstPiece = size_t{64} << 10;
+
+JpegCompressor::State& StateOf(j_compress_ptr cinfo) { return *static_cast<JpegCompressor::State*>(cinfo->client_data); }
+
+// Doubles the file's memory (or gives it its first piece); false when there is no memory for
+// it. Nothing may be thrown through the library's calls.
+bool Grow(std::vector<uint8_t>& file) noexcept
+{
+    try {
+        file.resize(std::max(kFirstPiece, 2 * file.size()));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void StartBytes(j_compress_ptr cinfo)
+{
+    JpegCompressor::State& s = StateOf(cinfo);
+    s.file.clear();
+    if (!Grow(s.file))
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    s.destination.next_output_byte = s.file.data();
+    s.destination.free_in_buffer = s.file.size();
+}
+
+// The library filled the whole vector (and ignores free_in_buffer here): it is made larger.
+boolean MoreBytes(j_compress_ptr cinfo)
+{
+    JpegCompressor::State& s = StateOf(cinfo);
+    const size_t used = s.file.size();
+    if (!Grow(s.file))
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    s.destination.next_output_byte = s.file.data() + used;
+    s.destination.free_in_buffer = s.file.size() - used;
+    return TRUE;
+}
+
+void EndBytes(j_compress_ptr cinfo)
+{
+    JpegCompressor::State& s = StateOf(cinfo);
+    s.file.resize(s.file.size() - s.destination.free_in_buffer);
+}
 
 JpegMessage StartFile(JpegCompressor::State& s, int width, int height, int quality, const JpegFileExtras& extras)
 {
@@ -27,7 +76,11 @@ JpegMessage StartFile(JpegCompressor::State& s, int width, int height, int quali
         return {s.err.pub.msg_code, s.err.errorText};
     jpeg_create_compress(&s.cinfo);
     s.created = true;
-    jpeg_mem_dest(&s.cinfo, &s.file, &s.size);
+    s.cinfo.client_data = &s;
+    s.destination.init_destination = StartBytes;
+    s.destination.empty_output_buffer = MoreBytes;
+    s.destination.term_destination = EndBytes;
+    s.cinfo.dest = &s.destination;
     s.cinfo.image_width = JDIMENSION(width);
     s.cinfo.image_height = JDIMENSION(height);
     s.cinfo.input_components = 3;
@@ -82,7 +135,6 @@ JpegCompressor::~JpegCompressor()
 {
     if (state_->created)
         jpeg_destroy_compress(&state_->cinfo);
-    std::free(state_->file);
 }
 
 void JpegCompressor::WriteRows(const uint8_t* const* rows, int count) { Check(WriteScanlines(*state_, rows, count)); }
@@ -90,7 +142,7 @@ void JpegCompressor::WriteRows(const uint8_t* const* rows, int count) { Check(Wr
 std::vector<uint8_t> JpegCompressor::Finish()
 {
     Check(FinishFile(*state_));
-    return {state_->file, state_->file + state_->size};
+    return std::move(state_->file);
 }
 
 std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality)
