@@ -146,7 +146,7 @@ bool WroteRingAround(const std::string& input, const BatchOptions& options, Tint
     try {
         std::optional<StandardInputCopy> standardInput;
         if (input == kStandardStream)
-            standardInput.emplace();
+            standardInput.emplace(gStop.Wake());
         WriteRingAround(standardInput ? standardInput->Path() : input, options.ringAround,
                         *SheetFormatFor(options.ringAround), {tint, options.grid, options.step, options.neutralEnds});
         return true;
