@@ -121,6 +121,7 @@ protected:
                        int jobs = 2)
     {
         BatchJobs planned;
+        planned.outputFolder = out.string();
         for (const std::string& input : inputs)
             planned.jobs.push_back({(folder_ / "in" / input).string(), OutputOf(out, input, format).string(), out.string()});
         return RunJobsOf(planned, format, strict, jobs, StopWhile::Never);
