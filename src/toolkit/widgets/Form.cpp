@@ -164,13 +164,13 @@ void TForm::PlaceOnFirstShow()
     placed_ = true;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || OnWayland()) return;
-    if (position_ != TPosition::poScreenCenter) return KeepReachable();
+    if (position_ != TPosition::poScreenCenter) return PlaceOnScreen();
     const QRect area = screen->geometry();
     SetBounds(std::max((area.width() - Width()) / 2, 0), std::max((area.height() - Height()) / 2, 0),
               Width(), Height());
 }
 
-void TForm::KeepReachable()
+void TForm::PlaceOnScreen()
 {
     std::vector<TRect> areas;
     for (const QScreen* screen : QGuiApplication::screens()) {
@@ -178,7 +178,7 @@ void TForm::KeepReachable()
         areas.push_back({a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
     }
     const TRect now{Left(), Top(), Left() + Width(), Top() + Height()};
-    const TRect place = ReachablePlace(now, areas, TrackingSizes().ptMinTrackSize);
+    const TRect place = OnScreenPlace(now, areas);
     if (place != now) SetBounds(place.Left, place.Top, place.Width(), place.Height());
 }
 
