@@ -30,7 +30,14 @@ read -r X Y < <(absolute)
 left=$((X + $(e2e_edge 8))) top=$((Y + $(e2e_edge 8)))
 right=$((X + $(e2e_edge 368) - 1)) bottom=$((Y + $(e2e_edge 310) - 1))
 
-xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) mousedown 1
+centre_y=$(((top + bottom) / 2))
+xdotool mousemove $(((left + right) / 2)) "$centre_y" mousedown 1
+# A pixel past the plane's right edge, until the program holds the pointer there: the move to
+# the far corner must start inside the hold. Reaching the bottom row straight from the middle
+# gives the Cr bar's end, -127; a move made before the hold would end elsewhere, and on the
+# bottom row the tint then keeps -128.
+e2e_wait e2e_lands_at $((right + 1)) "$centre_y" "$right" "$centre_y" ||
+  e2e_fail "pointer at $(e2e_pointer), not held at the plane's edge $right $centre_y"
 e2e_wait e2e_lands_at 1279 1023 "$right" "$bottom" ||
   e2e_fail "pointer at $(e2e_pointer), not held at the plane's corner $right $bottom"
 e2e_wait_pixel "$((X + $(e2e_device 396)))" "$((Y + $(e2e_device 200)))" 13,238,255  # (127, -127)

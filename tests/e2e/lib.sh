@@ -65,13 +65,15 @@ e2e_weston_listens() { [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]; }
 # Runs a check until it succeeds: a wait for what the check looks at, never a pause of a
 # guessed length. Fails (status 1) at once when the program has ended, and after 60 seconds by
 # the clock, well within the test's own time limit, so that a check that never succeeds is
-# reported by name however slowly a loaded machine runs it.
+# reported by name however slowly a loaded machine runs it. Once the program has ended the
+# check runs once more, as the program may have ended just after the last run (when the end is
+# what the check waits for).
 #   e2e_wait COMMAND [ARG ...]
 e2e_wait() {
   local deadline=$((SECONDS + 60))
   while ((SECONDS < deadline)); do
     "$@" && return 0
-    [ -z "${E2E_APP_PID:-}" ] || kill -0 "$E2E_APP_PID" 2>/dev/null || return 1
+    [ -z "${E2E_APP_PID:-}" ] || kill -0 "$E2E_APP_PID" 2>/dev/null || { "$@"; return; }
     sleep 0.05
   done
   return 1

@@ -34,8 +34,9 @@ left=$((X + 8)) top=$((Y + 8)) right=$((X + 367)) bottom=$((Y + 309))
 # Weston moves its pointer by the X pointer's movements inside its window, from where it last
 # put it; the X pointer entering the window from outside puts weston's pointer there too.
 point_at() { xdotool mousemove 1250 1000; xdotool mousemove "$1" "$2"; }
-# What weston reported of its pointer on the surface: how many times, and the last place.
-reports() { grep -cE 'wl_pointer@[0-9]+\.(enter|motion)\(' "$log"; }
+# What weston reported of its pointer on the surface: how many times (0 before the first, for
+# which grep says it found nothing), and the last place.
+reports() { grep -cE 'wl_pointer@[0-9]+\.(enter|motion)\(' "$log" || true; }
 last_place() {
   grep -oE 'wl_pointer@[0-9]+\.(motion\([0-9]+|enter\([0-9]+, wl_surface@[0-9]+), [0-9.]+, [0-9.]+' "$log" |
     tail -n 1 | awk -F', ' '{ printf "%d %d\n", $(NF - 1), $NF }'

@@ -300,26 +300,30 @@ TEST_F(SettingsTest, CloseStoresTheFolderOfTheCurrentFileAndAnyTint)
 TEST_F(SettingsTest, CloseStoresTheRectangleOfAMaximisedOrMinimisedWindow)
 {
     Restart(StoreWith(GoodLines()));
+    const auto rectangle = [](TFormMain& f) {
+        return std::map<std::string, RegValue>{
+            {"Top", Dword(f.Top())}, {"Left", Dword(f.Left())}, {"Height", Dword(f.Height())}, {"Width", Dword(f.Width())}};
+    };
     TFormMain& f = Form();
     f.Show();
     f.ClientWidget()->showMaximized();
     QCoreApplication::processEvents();
     ASSERT_NE(f.Width(), 800) << "the platform did not maximise the window";
-    const std::map<std::string, RegValue> maximised = {
-        {"Top", Dword(f.Top())}, {"Left", Dword(f.Left())}, {"Height", Dword(f.Height())}, {"Width", Dword(f.Width())}};
+    const auto maximised = rectangle(f);
     f.Close();
     for (const auto& [name, value] : maximised) EXPECT_EQ(Stored().at(name), value) << name;
 
+    // The restored rectangle is the one the window was shown with: the stored size, at the place
+    // where the stored rectangle lies whole on the screen.
     Restart(StoreWith(GoodLines()));
     Form().Show();
+    const auto restored = rectangle(Form());
+    EXPECT_EQ(restored.at("Height"), Dword(600));
+    EXPECT_EQ(restored.at("Width"), Dword(800));
     Form().ClientWidget()->showMinimized();
     QCoreApplication::processEvents();
     Form().Close();
-    const auto stored = Stored();
-    EXPECT_EQ(stored.at("Top"), Dword(50));
-    EXPECT_EQ(stored.at("Left"), Dword(60));
-    EXPECT_EQ(stored.at("Height"), Dword(600));
-    EXPECT_EQ(stored.at("Width"), Dword(800));
+    for (const auto& [name, value] : restored) EXPECT_EQ(Stored().at(name), value) << name;
 }
 
 // A file that is no store file holds no readable value: the start goes as a first start and the

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -164,13 +165,25 @@ void TForm::PlaceOnFirstShow()
     placed_ = true;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || OnWayland()) return;
-    if (position_ != TPosition::poScreenCenter) return KeepReachable();
-    const QRect area = screen->geometry();
-    SetBounds(std::max((area.width() - Width()) / 2, 0), std::max((area.height() - Height()) / 2, 0),
-              Width(), Height());
+    if (position_ == TPosition::poScreenCenter) {
+        const QRect area = screen->geometry();
+        SetBounds(std::max((area.width() - Width()) / 2, 0), std::max((area.height() - Height()) / 2, 0),
+                  Width(), Height());
+    } else {
+        PlaceOnScreen();
+    }
+    // Left and Top are the frame's place: the window manager is asked to put the frame's corner
+    // there. Qt takes a move of a window that exists already for the place of its client area
+    // (the frame is unknown until the window is shown), which would put the frame above and left
+    // of it: the title bar off a screen's top edge, and a place at close that creeps by the
+    // frame's size from one run to the next. The native window takes the form's geometry first,
+    // as showing would otherwise give it that geometry as a client area's again.
+    QWindow& window = *widget_->windowHandle();
+    window.setGeometry(widget_->geometry());
+    window.setFramePosition(widget_->pos());
 }
 
-void TForm::KeepReachable()
+void TForm::PlaceOnScreen()
 {
     std::vector<TRect> areas;
     for (const QScreen* screen : QGuiApplication::screens()) {
@@ -178,7 +191,7 @@ void TForm::KeepReachable()
         areas.push_back({a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
     }
     const TRect now{Left(), Top(), Left() + Width(), Top() + Height()};
-    const TRect place = ReachablePlace(now, areas, TrackingSizes().ptMinTrackSize);
+    const TRect place = OnScreenPlace(now, areas);
     if (place != now) SetBounds(place.Left, place.Top, place.Width(), place.Height());
 }
 

@@ -123,10 +123,10 @@ private:
     void ClientResized();
     bool CloseQuery();  // false: the close is abandoned
     void DropFiles(std::vector<std::string> names);
-    // On the first show: a centred form is centred; any other is moved onto a screen when too
-    // little of it would be seen there.
+    // On the first show: a centred form is centred; any other is moved onto a screen when part
+    // of it would not be seen there.
     void PlaceOnFirstShow();
-    void KeepReachable();
+    void PlaceOnScreen();
     void PressDefaultButton();
 
     FormWidget* widget_;
