@@ -137,8 +137,12 @@ std::string QuotedName(std::string_view name)
     }
     if (plain)
         return std::string(name);
-    if (quote && doubleQuotable)
+    if (quote && doubleQuotable) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12's false overlap in std::string (GCC PR 105329)
         return "\"" + std::string(name) + "\"";
+#pragma GCC diagnostic pop
+    }
     return SingleQuoted(characters);
 }
 

@@ -111,9 +111,9 @@ inline constexpr int DefaultJpegQuality = 90;
 // for WebP), and when the file is flushed to the disk.
 struct SinkSettings {
     OutputPath output;
-    PictureShape shape;
-    PictureMetadata metadata;
-    RowMapping mapping;
-    std::optional<int> quality;  // JPEG's default: DefaultJpegQuality
+    PictureShape shape{};
+    PictureMetadata metadata{};
+    RowMapping mapping{};
+    std::optional<int> quality{};  // JPEG's default: DefaultJpegQuality
     FlushPolicy flush = FlushPolicy::Always;
 };

@@ -216,8 +216,9 @@ TEST_F(CommandLineTest, Table)
         for (const Expected& e : c.files) {
             SCOPED_TRACE(e.file);
             EXPECT_EQ(fs::exists(folder_ / e.file), !e.input.empty());
-            if (!e.input.empty())
+            if (!e.input.empty()) {
                 EXPECT_TRUE(ReadBytes(folder_ / e.file) == WriteBmp(Toned(folder_ / e.input, e.tint)));
+            }
         }
         EXPECT_TRUE(ReadBytes(folder_ / "good.bmp") == goodBefore);
         // Nothing half-written is ever left behind.
