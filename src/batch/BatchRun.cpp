@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "FailureText.h"
 #include "Format.h"
+#include "ImageFormat.h"
 #include "QuotedName.h"
 #include "Translation.h"
 
@@ -30,18 +31,26 @@ struct RunCounts {
     std::atomic<int> failed = 0;
     std::atomic<int> warnings = 0;  // outputs written from damaged or cut-short data
     std::atomic<int> oriented = 0;  // written pictures that carry an orientation
+    std::atomic<int> opaqued = 0;   // written pictures whose alpha the output format dropped
 };
 
-// The note on the orientations a run kept as stored; empty when there were none.
-std::string OrientationNote(const RunCounts& counts, const RunSettings& settings)
+// The notes on what a run kept or dropped without being asked: the orientations kept as
+// stored, the transparency the output format cannot hold. Each is said once a run, when it
+// happened.
+std::vector<std::string> Notes(const RunCounts& counts, const RunSettings& settings)
 {
-    const int oriented = counts.oriented;
-    if (oriented == 0 || settings.convert.autoOrient)
-        return {};
-    return "tintara-batch: " + Format(TrN("note: %d picture carries an EXIF orientation, kept as stored; --auto-orient turns it upright",
-                                          "note: %d pictures carry an EXIF orientation, kept as stored; --auto-orient turns them upright",
-                                          oriented),
-                                      {std::to_string(oriented)});
+    std::vector<std::string> notes;
+    if (const int oriented = counts.oriented; oriented > 0 && !settings.convert.autoOrient)
+        notes.push_back(Format(TrN("note: %d picture carries an EXIF orientation, kept as stored; --auto-orient turns it upright",
+                                   "note: %d pictures carry an EXIF orientation, kept as stored; --auto-orient turns them upright",
+                                   oriented),
+                               {std::to_string(oriented)}));
+    if (const int opaqued = counts.opaqued; opaqued > 0)
+        notes.push_back(Format(TrN("note: %d picture has transparency, which %s files cannot hold; it was written opaque",
+                                   "note: %d pictures have transparency, which %s files cannot hold; they were written opaque",
+                                   opaqued),
+                               {std::to_string(opaqued), FormatName(settings.convert.format)}));
+    return notes;
 }
 
 // The closing line of a run.
@@ -86,6 +95,7 @@ private:
             const ConvertedPicture picture = ConvertFile(job, settings_.convert, SpareOrOne(), stop_);
             ++counts_.written;
             counts_.oriented += picture.oriented;
+            counts_.opaqued += picture.alphaDropped;
             console_.Done(double(picture.width) * picture.height / 1e6);
             if (!picture.warning.empty()) {
                 ++counts_.warnings;
@@ -128,6 +138,8 @@ int RunJobs(const BatchJobs& planned, const RunSettings& settings, const std::at
         ++counts.failed;
         console.Line(QuotedName(entry.path) + ": " + entry.reason);
     }
+    for (const std::string& folder : planned.emptyFolders)
+        console.Line("tintara-batch: " + Format(Tr("no picture in %s"), {QuotedName(folder)}));
     std::atomic<size_t> next = 0;
     std::atomic<int> busy = 0;
     std::vector<std::thread> workers;
@@ -152,9 +164,14 @@ int RunJobs(const BatchJobs& planned, const RunSettings& settings, const std::at
     progress.join();
     console.Finish();
     if (!settings.quiet) {
-        if (const std::string note = OrientationNote(counts, settings); !note.empty())
-            console.Line(note);
-        console.Line(Summary(counts, planned.skipped.size()));
+        const std::vector<std::string> notes = Notes(counts, settings);
+        for (const std::string& note : notes)
+            console.Line("tintara-batch: " + note);
+        // A run that wrote everything without a word is silent, as other tools are, unless
+        // someone watches it.
+        const bool said = counts.failed > 0 || counts.warnings > 0 || !notes.empty() || !planned.emptyFolders.empty();
+        if (said || settings.verbose || isatty(STDERR_FILENO))
+            console.Line(Summary(counts, planned.skipped.size()));
     }
     if (stop)
         return kStoppedStatus;

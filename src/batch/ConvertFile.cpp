@@ -60,5 +60,6 @@ ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& setting
         if (settings.strict && !source->Warning().empty())
             throw WarningRefused(source->Warning());
     });
-    return {source->Shape().width, source->Shape().height, oriented, source->Warning()};
+    const PictureShape& shape = source->Shape();
+    return {shape.width, shape.height, oriented, shape.alpha && !HoldsAlpha(settings.format), source->Warning()};
 }

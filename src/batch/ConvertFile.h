@@ -21,12 +21,14 @@ struct ConvertSettings {
     bool strict = false;         // a picture whose reading met a warning fails, unwritten
 };
 
-// A picture converted: its size, whether it carries an orientation, and what its reading met
-// and made good (the cause of damaged or cut-short data), empty when nothing.
+// A picture converted: its size, whether it carries an orientation, whether its alpha was
+// dropped, and what its reading met and made good (the cause of damaged or cut-short data),
+// empty when nothing.
 struct ConvertedPicture {
     int width = 0;
     int height = 0;
-    bool oriented = false;  // the picture carries an orientation other than 1
+    bool oriented = false;      // the picture carries an orientation other than 1
+    bool alphaDropped = false;  // the picture has alpha and the output format holds none
     std::string warning;
 };
 

@@ -70,6 +70,8 @@ std::optional<ImageFormat> FormatForExtension(std::string_view extension)
 
 bool Writable(ImageFormat format) { return format != ImageFormat::Heif && format != ImageFormat::Jxl; }
 
+bool HoldsAlpha(ImageFormat format) { return format != ImageFormat::Bmp && format != ImageFormat::Jpeg; }
+
 const char* OutputExtension(ImageFormat format)
 {
     switch (format) {

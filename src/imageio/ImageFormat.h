@@ -21,6 +21,9 @@ std::optional<ImageFormat> FormatForExtension(std::string_view extension);
 // Whether pictures can be written in the format (all but HEIF and JPEG XL).
 bool Writable(ImageFormat format);
 
+// Whether the format's files keep a picture's alpha (PNG, TIFF, WebP; bitmaps and JPEG do not).
+bool HoldsAlpha(ImageFormat format);
+
 // The extension an output file of the format is named with, without its dot.
 const char* OutputExtension(ImageFormat format);
 
