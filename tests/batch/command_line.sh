@@ -204,6 +204,12 @@ for option in --help --version; do
 done
 env -u DISPLAY -u WAYLAND_DISPLAY "$window" --version | grep -q "^tintara (Tintara) " || fail "tintara --version"
 env -u DISPLAY -u WAYLAND_DISPLAY "$window" --help | grep -q "^Usage: tintara " || fail "tintara --help"
+LC_ALL=ja_JP.UTF-8 env -u DISPLAY -u WAYLAND_DISPLAY "$window" --help | grep -q "^使い方: tintara " ||
+  fail "tintara --help is not in Japanese in a Japanese locale"
+for locale in C.UTF-8 ja_JP.UTF-8; do
+  width=$(LC_ALL=$locale "$window" --help | LC_ALL=$locale wc -L)
+  [ "$width" -le 80 ] || fail "tintara --help in $locale has a line of $width columns"
+done
 
 [ "$failures" -eq 0 ] && echo "PASS: command_line.sh"
 exit $((failures > 0))

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The options tintara-batch's --help lists, in English and in Japanese, are the ones its manual
-# page describes and its bash, zsh and fish completions offer, and the samples it names are the
-# ones the completions offer: each list, one name a line, compared with --help's. Every line of
-# --help fits 80 columns in both languages.
+# pages (English, and Japanese as the build makes it) describe and its bash, zsh and fish
+# completions offer, and the samples it names are the ones the completions offer: each list, one
+# name a line, compared with --help's. The Japanese page has every paragraph translated, and
+# every line of --help fits 80 columns in both languages.
 #   options_in_step.sh /path/to/tintara-batch SOURCE_DIR
 set -uo pipefail
 batch=$1 source=$2
@@ -18,6 +19,17 @@ help_ja=$(LC_ALL=ja_JP.UTF-8 "$batch" --help | grep -E '^  +-' | cut -c1-24 | gr
 # A manual page's options: the tags of its paragraphs (the line after .TP), in roff's escapes.
 tags() { awk '/^\.TP/ { getline; print }' "$1" | sed 's/\\-/-/g; s/\\f[BIRP]//g' | grep -oE -- '(^| )--?[a-z][a-z-]*' | tr -d ' ' | sort -u; }
 manual=$(tags "$source/docs/tintara-batch.1")
+# The Japanese page, made as the build makes it; none where po4a is missing.
+manual_ja=$help
+if command -v po4a-translate >/dev/null; then
+  "$source/packaging/translate-manual" "$source/docs/tintara-batch.1" "$source/po/man/ja.po" /tmp/options_in_step.ja.$$
+  manual_ja=$(tags /tmp/options_in_step.ja.$$)
+  rm -f /tmp/options_in_step.ja.$$
+  "$source/scripts/update-translations" --check >/dev/null 2>&1 ||
+    { echo "FAIL: a paragraph of the manual pages or a text has no Japanese translation"; failures=$((failures + 1)); }
+else
+  echo "SKIP: po4a-translate is not installed; the Japanese page is not compared"
+fi
 # bash: the words offered for an option being typed.
 bash_words=$(grep -oE "options='[^']*'" "$source/packaging/completions/tintara-batch.bash" | cut -d"'" -f2 | tr ' ' '\n' |
   sort -u)
@@ -43,7 +55,7 @@ compare() {
   diff -u <(echo "$1") <(echo "${!2}") >/tmp/options_in_step.$$ ||
     { echo "FAIL: $2 differs from --help (- --help, + $2):"; cat /tmp/options_in_step.$$; failures=$((failures + 1)); }
 }
-for list in help_ja manual bash_words zsh_specs fish; do compare "$help" "$list"; done
+for list in help_ja manual manual_ja bash_words zsh_specs fish; do compare "$help" "$list"; done
 for locale in C.UTF-8 ja_JP.UTF-8; do
   wide=$(LC_ALL=$locale "$batch" --help | while IFS= read -r line; do
     [ "$(printf '%s\n' "$line" | LC_ALL=$locale wc -L)" -le 80 ] || printf '%s\n' "$line"; done)
