@@ -45,11 +45,15 @@ std::vector<std::string> Notes(const RunCounts& counts, const RunSettings& setti
                                    "note: %d pictures carry an EXIF orientation, kept as stored; --auto-orient turns them upright",
                                    oriented),
                                {std::to_string(oriented)}));
-    if (const int opaqued = counts.opaqued; opaqued > 0)
+    if (const int opaqued = counts.opaqued; opaqued > 0) {
+        // Bitmaps are named in the user's language; the other formats by their names.
+        const ImageFormat format = settings.convert.format;
+        const std::string name = format == ImageFormat::Bmp ? Tr("bitmap") : FormatName(format);
         notes.push_back(Format(TrN("note: %d picture has transparency, which %s files cannot hold; it was written opaque",
                                    "note: %d pictures have transparency, which %s files cannot hold; they were written opaque",
                                    opaqued),
-                               {std::to_string(opaqued), FormatName(settings.convert.format)}));
+                               {std::to_string(opaqued), name}));
+    }
     return notes;
 }
 

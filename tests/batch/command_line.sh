@@ -144,7 +144,7 @@ LINES
   convert -size 6x4 xc:'rgba(200,100,50,0.5)' clear/a.png && cp clear/a.png clear/b.png
   run -t 5,16 -d clear/out clear
   expect_status 0 "transparent pictures to bitmaps"
-  holds err "$(say "note: 2 pictures have transparency, which bitmap files cannot hold; they were written opaque" "注意: 透明部分のある画像 2 個を、透明度を持てない bitmap 形式のため不透明にして書き込みました")" "transparent pictures to bitmaps"
+  holds err "$(say "note: 2 pictures have transparency, which bitmap files cannot hold; they were written opaque" "注意: 透明部分のある画像 2 個を、透明度を持てないビットマップ形式のため不透明にして書き込みました")" "transparent pictures to bitmaps"
   [ "$(grep -c 'transparency\|透明' "$tmp/err")" = 1 ] || fail "the transparency note is not said once: $(cat "$tmp/err")"
   run -t 5,16 -f png -d clear/out clear
   [ -s "$tmp/err" ] && fail "transparent pictures to PNG: $(cat "$tmp/err")"
