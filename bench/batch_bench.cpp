@@ -60,8 +60,12 @@ int main(int argc, char** argv)
     const std::string big = (folder / "big.jpg").string(), out = (folder / "big.bmp").string();
     Write(big, PhotoJpeg(6000, 4000));
     const std::vector<uint8_t> small = PhotoJpeg(1632, 1224);
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 50; ++i) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12's false overlap in std::string (GCC PR 105329)
         Write(folder / "many" / ("p" + std::to_string(i) + ".jpg"), small);
+#pragma GCC diagnostic pop
+    }
 
     Times single, djpeg;
     for (int i = 0; i < runs; ++i) {

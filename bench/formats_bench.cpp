@@ -241,7 +241,10 @@ int main(int argc, char** argv)
         const TBitmap small = PhotoBitmap(1632, 1224);
         const std::vector<uint8_t> jpeg = EncodeJpeg(small, 90);
         for (int i = 0; i < 50; ++i) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12's false overlap in std::string (GCC PR 105329)
             const fs::path stem = folder / "many" / ("p" + std::to_string(i));
+#pragma GCC diagnostic pop
             switch (i % 4) {
             case 0: Write(stem.string() + ".jpg", jpeg); break;
             case 1: WriteWithImageio(stem.string() + ".png", ImageFormat::Png, small, std::nullopt); break;

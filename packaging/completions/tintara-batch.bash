@@ -1,21 +1,37 @@
-# bash completion for tintara-batch: its options, the samples after -s and the split tone's ends, the output formats after
-# -f, folders after -d, nothing to complete after a number or a tint, and files elsewhere.
+# bash completion for tintara-batch: its options, the samples after -s and the split tone's ends,
+# the output formats after -f, folders after -d (each also as --name=value), nothing to
+# complete after a number or a tint, and files elsewhere.
 _tintara_batch()
 {
-    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    case $prev in
-        -s | --sample) mapfile -t COMPREPLY < <(compgen -W 'suntan bw sepia' -- "$cur"); return ;;
-        --shadows | --highlights) mapfile -t COMPREPLY < <(compgen -W 'suntan bw sepia' -- "$cur"); return ;;
-        -f) mapfile -t COMPREPLY < <(compgen -W 'bmp jpeg jpg png tiff webp' -- "$cur"); return ;;
-        -d) compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
-        -t | --tint | -j | --quality | --balance | --grid | --step) COMPREPLY=(); return ;;
-    esac
-    if [[ $cur == -?* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '-t --tint -s --sample --match --shadows --highlights --balance --neutral-ends --wedge
-            --ring-around --grid --step -o -d -r -f --quality --auto-orient --strip -j -n --no-clobber --dry-run -q -v --strict -h --help --version' -- "$cur")
-        return
+    local cur=${COMP_WORDS[COMP_CWORD]} option=${COMP_WORDS[COMP_CWORD - 1]} given=""
+    # bash splits --sample=s at the "=" when COMP_WORDBREAKS holds it, as it does by default;
+    # otherwise the word is split here and the answers keep its --sample= in front.
+    if [[ $cur == = ]]; then
+        cur=""
+    elif [[ $option == = && $COMP_CWORD -ge 2 ]]; then
+        option=${COMP_WORDS[COMP_CWORD - 2]}
+    elif [[ $cur == --*=* ]]; then
+        option=${cur%%=*} given=${cur%%=*}= cur=${cur#*=}
     fi
-    compopt -o filenames 2>/dev/null
-    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+    local samples='suntan bw sepia'
+    local formats='bmp jpeg jpg png tiff webp'
+    local options='-t --tint -s --sample --match --shadows --highlights --balance --neutral-ends --wedge --ring-around --grid --step -o --output -d --output-folder -r --recursive -f --format --quality --auto-orient --strip -j --jobs -n --no-clobber --dry-run -q --quiet -v --verbose --strict -h --help --version'
+    case $option in
+        -s | --sample | --shadows | --highlights) mapfile -t COMPREPLY < <(compgen -P "$given" -W "$samples" -- "$cur") ;;
+        -f | --format) mapfile -t COMPREPLY < <(compgen -P "$given" -W "$formats" -- "$cur") ;;
+        -d | --output-folder)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -P "$given" -d -- "$cur")
+            ;;
+        -t | --tint | -j | --jobs | --quality | --balance | --grid | --step) COMPREPLY=() ;;
+        *)
+            if [[ $cur == -* && -z $given ]]; then
+                mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+            else
+                compopt -o filenames 2>/dev/null
+                mapfile -t COMPREPLY < <(compgen -P "$given" -f -- "$cur")
+            fi
+            ;;
+    esac
 }
 complete -F _tintara_batch tintara-batch

@@ -44,12 +44,15 @@ void FindInFolder(const fs::path& folder, bool recursive, std::vector<Found>& fo
         for (const auto& entry : fs::directory_iterator(folder, fs::directory_options::skip_permission_denied))
             take(entry);
     std::sort(files.begin(), files.end());
+    const size_t before = found.size();
     for (const fs::path& file : files) {
         if (!FormatForExtension(FileExtension(file.string())))
             result.skipped.push_back({file.string(), SkippedFile::Reason::NoPictureExtension});
         else
             found.push_back({file, file.parent_path().lexically_relative(folder).lexically_normal(), true});
     }
+    if (found.size() == before)
+        result.emptyFolders.push_back(folder.string());
 }
 
 BatchJob JobFor(const Found& f, const BatchOptions& options)

@@ -39,6 +39,7 @@ struct BatchJobs {
     std::vector<BatchJob> jobs;
     std::vector<SkippedFile> skipped;
     std::vector<UnreadableEntry> unreadable;
+    std::vector<std::string> emptyFolders;  // folders given in which no picture was found
 };
 
 // A command line whose outputs cannot be written as asked (exit status 2).

@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "FailureText.h"
 #include "Format.h"
+#include "ImageFormat.h"
 #include "QuotedName.h"
 #include "Translation.h"
 
@@ -31,18 +32,30 @@ struct RunCounts {
     std::atomic<int> failed = 0;
     std::atomic<int> warnings = 0;  // outputs written from damaged or cut-short data, or without some metadata
     std::atomic<int> oriented = 0;  // written pictures that carry an orientation
+    std::atomic<int> opaqued = 0;   // written pictures whose alpha the output format dropped
 };
 
-// The note on the orientations a run kept as stored; empty when there were none.
-std::string OrientationNote(const RunCounts& counts, const RunSettings& settings)
+// The notes on what a run kept or dropped without being asked: the orientations kept as
+// stored, the transparency the output format cannot hold. Each is said once a run, when it
+// happened.
+std::vector<std::string> Notes(const RunCounts& counts, const RunSettings& settings)
 {
-    const int oriented = counts.oriented;
-    if (oriented == 0 || settings.convert.autoOrient)
-        return {};
-    return "tintara-batch: " + Format(TrN("note: %d picture carries an EXIF orientation, kept as stored; --auto-orient turns it upright",
-                                          "note: %d pictures carry an EXIF orientation, kept as stored; --auto-orient turns them upright",
-                                          oriented),
-                                      {std::to_string(oriented)});
+    std::vector<std::string> notes;
+    if (const int oriented = counts.oriented; oriented > 0 && !settings.convert.autoOrient)
+        notes.push_back(Format(TrN("note: %d picture carries an EXIF orientation, kept as stored; --auto-orient turns it upright",
+                                   "note: %d pictures carry an EXIF orientation, kept as stored; --auto-orient turns them upright",
+                                   oriented),
+                               {std::to_string(oriented)}));
+    if (const int opaqued = counts.opaqued; opaqued > 0) {
+        // Bitmaps are named in the user's language; the other formats by their names.
+        const ImageFormat format = settings.convert.format;
+        const std::string name = format == ImageFormat::Bmp ? Tr("bitmap") : FormatName(format);
+        notes.push_back(Format(TrN("note: %d picture has transparency, which %s files cannot hold; it was written opaque",
+                                   "note: %d pictures have transparency, which %s files cannot hold; they were written opaque",
+                                   opaqued),
+                               {std::to_string(opaqued), name}));
+    }
+    return notes;
 }
 
 // The closing line of a run.
@@ -89,6 +102,7 @@ private:
             const ConvertedPicture picture = ConvertFile(job, outputFolder_, settings_.convert, SpareOrOne(), stop_);
             ++counts_.written;
             counts_.oriented += picture.oriented;
+            counts_.opaqued += picture.alphaDropped;
             console_.Done(double(picture.width) * picture.height / 1e6);
             counts_.warnings += !picture.warning.empty() || !picture.metadataLeftOut.empty();
             if (!picture.warning.empty())
@@ -143,6 +157,8 @@ int RunJobs(const BatchJobs& planned, const RunSettings& settings, const StopReq
     const auto outputFolder = planned.outputFolder.empty() || jobs.empty()
                                   ? nullptr
                                   : std::make_shared<const OutputFolder>(planned.outputFolder);
+    for (const std::string& folder : planned.emptyFolders)
+        console.Line("tintara-batch: " + Format(Tr("no picture in %s"), {QuotedName(folder)}));
     std::atomic<size_t> next = 0;
     std::atomic<int> busy = 0;
     std::vector<std::thread> workers;
@@ -167,9 +183,14 @@ int RunJobs(const BatchJobs& planned, const RunSettings& settings, const StopReq
     progress.join();
     console.Finish();
     if (!settings.quiet) {
-        if (const std::string note = OrientationNote(counts, settings); !note.empty())
-            console.Line(note);
-        console.Line(Summary(counts, planned.skipped.size()));
+        const std::vector<std::string> notes = Notes(counts, settings);
+        for (const std::string& note : notes)
+            console.Line("tintara-batch: " + note);
+        // A run that wrote everything without a word is silent, as other tools are, unless
+        // someone watches it.
+        const bool said = counts.failed > 0 || counts.warnings > 0 || !notes.empty() || !planned.emptyFolders.empty();
+        if (said || settings.verbose || isatty(STDERR_FILENO))
+            console.Line(Summary(counts, planned.skipped.size()));
     }
     if (stop.IsSet())
         return kStoppedStatus;

@@ -1,9 +1,9 @@
 #include "CommandHelp.h"
 
+#include "Characters.h"
 #include "Translation.h"
 
 #include <algorithm>
-#include <cwchar>
 
 namespace {
 
@@ -13,21 +13,66 @@ constexpr size_t kLineWidth = 80;
 // The columns a text takes on a terminal.
 size_t Columns(const std::string& text)
 {
-    std::mbstate_t state{};
     size_t columns = 0;
-    for (const char* at = text.c_str(); *at;) {
-        wchar_t c;
-        const size_t n = std::mbrtowc(&c, at, text.size() - size_t(at - text.c_str()), &state);
-        if (n == 0 || n > 4) {
-            ++columns, ++at;
-            state = {};
+    for (const Character& c : Characters(text))
+        columns += c.Columns();
+    return columns;
+}
+
+// A piece of text no line breaks inside, and whether a space stood before it.
+struct Piece {
+    std::string text;
+    bool spaced = false;
+};
+
+bool Among(std::wstring_view marks, const Character& c) { return c.code && marks.find(*c.code) != marks.npos; }
+
+// Lines break at spaces, and between characters of which one is wide (Japanese has no spaces),
+// except before closing punctuation and after opening punctuation.
+bool BreaksBetween(const Character& before, const Character& after)
+{
+    constexpr std::wstring_view opening = L"(「『（【〈《", closing = L")」』）】〉》、。，．,.;:!?！？ー…";
+    return (before.Columns() > 1 || after.Columns() > 1) && !Among(opening, before) && !Among(closing, after);
+}
+
+std::vector<Piece> Pieces(const std::string& text)
+{
+    std::vector<Piece> pieces;
+    const std::vector<Character> characters = Characters(text);
+    bool spaced = false;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        if (characters[i].bytes == " ") {
+            spaced = true;
             continue;
         }
-        const int width = wcwidth(c);
-        columns += width > 0 ? size_t(width) : 0;
-        at += n;
+        if (pieces.empty() || spaced || (i > 0 && BreaksBetween(characters[i - 1], characters[i])))
+            pieces.push_back({"", spaced});
+        pieces.back().text += characters[i].bytes;
+        spaced = false;
     }
-    return columns;
+    return pieces;
+}
+
+// The text filled into lines that end before the line's width, starting at `column` and going
+// on at `indent`.
+std::string Filled(const std::string& text, size_t column, size_t indent)
+{
+    std::string filled;
+    bool first = true;
+    for (const Piece& piece : Pieces(text)) {
+        const size_t columns = Columns(piece.text);
+        if (!first && column + piece.spaced + columns > kLineWidth) {
+            filled += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (!first && piece.spaced) {
+            filled += ' ';
+            ++column;
+        }
+        filled += piece.text;
+        column += columns;
+        first = false;
+    }
+    return filled;
 }
 
 // The option's names as the help shows them: "-t, --tint=CB,CR", "    --strict", "-o FILE".
@@ -44,35 +89,25 @@ std::string NamesOf(const CLI::Option& option)
     return names;
 }
 
-// The description wrapped at spaces so that each line ends before the line's width.
+// The option's names and its description filled beside them.
 std::string Wrapped(const std::string& names, const std::string& description)
 {
-    std::string text = names;
-    size_t column = Columns(names);
-    const auto newLine = [&] {
-        text += "\n" + std::string(kDescriptionColumn, ' ');
-        column = kDescriptionColumn;
-    };
-    if (column + 2 > kDescriptionColumn)
-        newLine();
-    else {
-        text += std::string(kDescriptionColumn - column, ' ');
-        column = kDescriptionColumn;
-    }
-    bool first = true;
-    for (size_t at = 0; at < description.size();) {
-        const size_t end = std::min(description.find(' ', at), description.size());
-        const std::string word = description.substr(at, end - at);
-        if (!first && column + 1 + Columns(word) > kLineWidth)
-            newLine();
-        else if (!first)
-            text += ' ', ++column;
-        text += word;
-        column += Columns(word);
-        first = false;
+    const size_t column = Columns(names);
+    const std::string gap = column + 2 > kDescriptionColumn ? "\n" + std::string(kDescriptionColumn, ' ')
+                                                            : std::string(kDescriptionColumn - column, ' ');
+    return names + gap + Filled(description, kDescriptionColumn, kDescriptionColumn) + "\n";
+}
+
+// Each line of the text filled to the line's width.
+std::string Paragraphs(const std::string& text)
+{
+    std::string filled;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        filled += Filled(text.substr(at, end - at), 0, 0) + "\n";
         at = end + 1;
     }
-    return text + "\n";
+    return filled;
 }
 
 bool EndsInformation(const CLI::Option* option)
@@ -103,7 +138,7 @@ size_t EditDistance(std::string_view a, std::string_view b)
 std::string GnuHelp(const CLI::App& app, const std::string& usage, const std::string& description,
                     const std::vector<std::string>& examples)
 {
-    std::string text = Tr("Usage: ") + usage + "\n" + description + "\n\n";
+    std::string text = Tr("Usage: ") + usage + "\n" + Paragraphs(description) + "\n";
     std::vector<const CLI::Option*> options = app.get_options([](const CLI::Option* o) { return o->nonpositional(); });
     std::ranges::stable_partition(options, [](const CLI::Option* o) { return !EndsInformation(o); });
     for (const CLI::Option* option : options)

@@ -9,7 +9,8 @@
 
 // "Usage: " and the usage, the description, the app's options one a line (short and long
 // names, the value's name, the description wrapped beside them; --help and --version last),
-// then "Examples:" and the examples.
+// then "Examples:" and the examples. Each line of the description and each description is
+// filled within 80 columns, broken at spaces and, in Japanese, between characters.
 std::string GnuHelp(const CLI::App& app, const std::string& usage, const std::string& description,
                     const std::vector<std::string>& examples);
 

@@ -9,7 +9,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
 
 namespace {
 
@@ -44,6 +47,13 @@ std::string Suggestion(std::string_view typed, const std::vector<std::string>& n
 {
     const std::optional<std::string> nearest = NearestName(typed, names);
     return nearest ? Format(Tr("; did you mean %s?"), {*nearest}) : "";
+}
+
+// Format and sample names are typed in any case.
+std::string Lowercase(std::string text)
+{
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
 }
 
 // An option given an empty value ('') is a mistake, never the option left out.
@@ -148,17 +158,18 @@ void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::stri
                    Tr("tell the tint of a monotone picture; print it as CB,CR and apply it to the files given"))
         ->type_name(Tr("REF"))
         ->check(NotEmpty());
-    app.add_option("-o", o.outputFile, Tr("write the one input's result to FILE (- for standard output)"))
+    app.add_option("-o,--output", o.outputFile, Tr("write the one input's result to FILE (- for standard output)"))
         ->type_name(Tr("FILE"))
         ->check(NotEmpty());
-    app.add_option("-d", o.outputFolder, Tr("write the results into FOLDER, named after each input"))
+    app.add_option("-d,--output-folder", o.outputFolder, Tr("write the results into FOLDER, named after each input"))
         ->type_name(Tr("FOLDER"))
         ->check(NotEmpty());
-    app.add_flag("-r", o.recursive, Tr("descend into folders (with -d, their sub-folders are mirrored)"));
-    app.add_option("-f", format,
+    app.add_flag("-r,--recursive", o.recursive, Tr("descend into folders (with -d, their sub-folders are mirrored)"));
+    app.add_option("-f,--format", format,
                    Tr("output format: bmp (the window's bytes, the default), jpeg or jpg, png, tiff, webp; "
                       "without it, the extension of -o"))
         ->type_name(Tr("FORMAT"))
+        ->transform(Lowercase)
         ->check(OneOf({std::begin(kOutputFormats), std::end(kOutputFormats)}));
     app.add_option("--quality", o.quality,
                    Format(Tr("JPEG quality, 1..100 (default %d); WebP is lossy at this quality, lossless without it"),
@@ -169,13 +180,13 @@ void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::stri
                  Tr("turn pictures upright as their EXIF orientation says (by default their rows are kept as "
                     "stored, as the window keeps them)"));
     app.add_flag("--strip", o.strip, Tr("write no colour profile, EXIF, XMP or resolution into the outputs"));
-    app.add_option("-j", o.jobs, Tr("pictures converted at once (default: the number of processors)"))
+    app.add_option("-j,--jobs", o.jobs, Tr("pictures converted at once (default: the number of processors)"))
         ->type_name("N")
         ->check(IntegerIn(1, kMaxJobs));
     app.add_flag("-n,--no-clobber", o.noClobber, Tr("keep outputs that exist; their inputs are skipped"));
     app.add_flag("--dry-run", o.dryRun, Tr("print each input and the output it would write; convert nothing"));
-    app.add_flag("-q", o.quiet, Tr("quiet: no progress and no closing summary"));
-    app.add_flag("-v", o.verbose,
+    app.add_flag("-q,--quiet", o.quiet, Tr("quiet: no progress and no closing summary"));
+    app.add_flag("-v,--verbose", o.verbose,
                  Tr("one line a file: name, size and time; where the tint came from; and the files skipped"));
     app.add_flag("--strict", o.strict,
                  Tr("a picture whose data is damaged or cut short fails and is not written (without it, it is "
@@ -184,19 +195,51 @@ void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::stri
 }
 
 // The format -f names, or else the one the extension of -o names; bitmaps without either.
+// An -o whose extension names another format than -f is refused: its bytes would belie its
+// name.
 ImageFormat OutputFormatOf(const std::string& format, const std::string& outputFile)
 {
-    if (!format.empty())
-        return *FormatForExtension(format);
     const std::string extension = outputFile == kStandardStream ? "" : FileExtension(outputFile);
+    const std::optional<ImageFormat> named = FormatForExtension(extension);
+    if (!format.empty()) {
+        const ImageFormat given = *FormatForExtension(format);
+        if (named && *named != given)
+            throw CLI::ValidationError(Format(Tr("-f %s and the extension of %s name different formats"),
+                                              {format, QuotedName(outputFile)}));
+        return given;
+    }
     if (extension.empty())
         return ImageFormat::Bmp;
-    const std::optional<ImageFormat> named = FormatForExtension(extension);
     if (!named || !Writable(*named))
         throw CLI::ValidationError(
-            "-o", Format(Tr("the extension of %s names no format written here (bmp, jpg, png, tif, webp); give -f"),
+            "--output", Format(Tr("the extension of %s names no format written here (bmp, jpg, png, tif, webp); give -f"),
                          {QuotedName(outputFile)}));
     return *named;
+}
+
+// The folder -d names may be missing (it is made) but not a file of another kind.
+void RefuseFileAsFolder(const std::string& folder)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(folder, error);
+    if (!folder.empty() && std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+        throw CLI::ValidationError("--output-folder", Format(Tr("%s exists and is not a folder"), {QuotedName(folder)}));
+}
+
+// An option that takes no value refuses one given as --name=value, which CLI11 would read as a
+// yes or no.
+void RefuseFlagValues(const CLI::App& app, int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+        const std::string_view argument = argv[i];
+        const size_t equals = argument.find('=');
+        if (!argument.starts_with("--") || equals == std::string_view::npos)
+            continue;
+        const std::string name(argument.substr(0, equals));
+        const CLI::Option* option = app.get_option_no_throw(name);
+        if (option && option->get_expected_max() == 0)
+            throw CLI::ValidationError(Format(Tr("%s takes no value"), {name}));
+    }
 }
 
 // Refuses more than one of the given options.
@@ -210,7 +253,6 @@ void OneAtMost(const CLI::App& app, std::initializer_list<const char*> names)
         throw CLI::ValidationError(Format(Tr("%s and %s cannot be given together"), {given[0], given[1]}));
 }
 
-// What the options mean together, beyond what CLI11 checks one by one.
 // One end of a split tone, CB,CR or a sample's name; `sample` keeps the name.
 void InterpretEnd(const char* option, const std::string& text, std::optional<Tint>& tint,
                   std::optional<std::string>& sample)
@@ -251,15 +293,20 @@ void InterpretToning(const CLI::App& app, BatchOptions& o, const EndTexts& ends)
     InterpretRingAround(app, o);
 }
 
+// What the options mean together, beyond what CLI11 checks one by one.
 void Interpret(const CLI::App& app, BatchOptions& o, const std::string& tintText, const std::string& sampleName,
                const std::string& format, const EndTexts& ends)
 {
+    // "--" is left among the extras once it has ended the options.
     for (const std::string& extra : app.remaining())
-        throw CLI::ValidationError(Format(Tr("unknown option %s"), {extra}) + Suggestion(extra, OptionNames(app)));
+        if (extra != "--") {
+            const std::string name = extra.substr(0, extra.find('='));
+            throw CLI::ValidationError(Format(Tr("unknown option %s"), {name}) + Suggestion(name, OptionNames(app)));
+        }
     OneAtMost(app, {"--tint", "--sample", "--match"});
     InterpretToning(app, o, ends);
-    OneAtMost(app, {"-o", "-d"});
-    OneAtMost(app, {"-q", "-v"});
+    OneAtMost(app, {"--output", "--output-folder"});
+    OneAtMost(app, {"--quiet", "--verbose"});
     if (!tintText.empty() && !(o.tint = ParseTint(tintText)))
         throw CLI::ValidationError("--tint", Format(Tr("'%s' is no tint CB,CR with %s"), {tintText, TintRange()}));
     if (!sampleName.empty() && !(o.tint = SampleNamed(sampleName)))
@@ -268,6 +315,7 @@ void Interpret(const CLI::App& app, BatchOptions& o, const std::string& tintText
     if (!sampleName.empty())
         o.sample = sampleName;
     o.format = OutputFormatOf(format, o.outputFile);
+    RefuseFileAsFolder(o.outputFolder);
     if (o.inputs.empty() && !o.matchReference && o.wedge.empty())
         throw CLI::ValidationError(Tr("no picture file or folder given"));
 }
@@ -276,8 +324,8 @@ std::string Help(const CLI::App& app)
 {
     return GnuHelp(app, Tr("tintara-batch [OPTION]... FILE|FOLDER..."),
                    Tr("Tones pictures (bitmaps, JPEG, PNG, TIFF, WebP, HEIF/AVIF, JPEG XL) into a monotone of one "
-                      "tint;\nbitmap outputs hold the very bytes Tintara's window saves. With no tint option, the "
-                      "tint\nTintara last stored is used. A FILE of - is standard input."),
+                      "tint; bitmap outputs hold the very bytes Tintara's window saves. With no tint option, the "
+                      "tint Tintara last stored is used. A FILE of - is standard input."),
                    {"tintara-batch -s sepia photos/          " + std::string(Tr("# photos/NAME-tinted.bmp")),
                     "tintara-batch -t 5,16 -r -f jpg -d toned/ photos/",
                     "tintara-batch -n -s bw -d toned/ photos/  " + std::string(Tr("# again: only new pictures")),
@@ -338,7 +386,7 @@ bool FollowsLuminance(const BatchOptions& options)
 std::optional<Tint> SampleNamed(std::string_view name)
 {
     for (const SampleTint& sample : kSampleTints)
-        if (name == sample.englishName || name == sample.name)
+        if (Lowercase(std::string(name)) == sample.englishName || name == sample.name)
             return sample.tint;
     return std::nullopt;
 }
@@ -363,6 +411,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     AddOptions(app, o, tintText, sampleName, format);
     AddToning(app, o, ends);
     try {
+        RefuseFlagValues(app, argc, argv);
         app.parse(argc, argv);
         Interpret(app, o, tintText, sampleName, format, ends);
     } catch (const CLI::CallForHelp&) {

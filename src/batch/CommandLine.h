@@ -1,6 +1,6 @@
 #pragma once
-// The command line of tintara-batch: what it asks for, read with CLI11. Nothing here touches a
-// file; a bad command line is reported before any work starts.
+// The command line of tintara-batch: what it asks for, read with CLI11. Nothing here writes a
+// file (only -d's folder is looked at); a bad command line is reported before any work starts.
 #include "ImageFormat.h"
 #include "RingAround.h"
 #include "SheetFile.h"
@@ -72,7 +72,8 @@ ToneCurve CurveOf(const BatchOptions& options, Tint tint);
 // Whether the options ask for more than one tint everywhere (a split tone or neutral ends).
 bool FollowsLuminance(const BatchOptions& options);
 
-// A sample by its English name or the window's own text for it (both in kSampleTints).
+// A sample by its English name (in any case) or the window's own text for it (both in
+// kSampleTints).
 std::optional<Tint> SampleNamed(std::string_view name);
 
 // The samples' English names, in the window's order.

@@ -1,5 +1,8 @@
 #include "Console.h"
 
+#include "Format.h"
+#include "Translation.h"
+
 #include <cmath>
 
 Console::Console(int totalFiles, bool showProgress) : total_(totalFiles), showProgress_(showProgress) {}
@@ -42,8 +45,11 @@ void Console::DrawLocked()
         const int remaining = int(std::lround(seconds / done_ * (total_ - done_)));
         left = std::to_string(remaining / 60) + ":" + (remaining % 60 < 10 ? "0" : "") + std::to_string(remaining % 60);
     }
-    std::fprintf(stderr, "\r%d/%d files  %.1f MP/s  %s left\033[K", done_, total_,
-                 seconds > 0 ? megapixels_ / seconds : 0.0, left.c_str());
+    char speed[32];
+    std::snprintf(speed, sizeof speed, "%.1f", seconds > 0 ? megapixels_ / seconds : 0.0);
+    const std::string line = Format(Tr("%d/%d files  %s MP/s  %s left"),
+                                    {std::to_string(done_), std::to_string(total_), speed, left});
+    std::fprintf(stderr, "\r%s\033[K", line.c_str());
     std::fflush(stderr);
     drawn_ = true;
 }

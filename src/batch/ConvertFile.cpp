@@ -88,7 +88,9 @@ ConvertedPicture Convert(const BatchJob& job, const std::shared_ptr<const Output
         if (settings.strict && !PictureWarning(*source).empty())
             throw WarningRefused(PictureWarning(*source));
     });
-    return {source->Shape().width, source->Shape().height, oriented, PictureWarning(*source), std::move(kept.leftOut)};
+    const PictureShape& shape = source->Shape();
+    return {shape.width, shape.height, oriented, shape.alpha && !HoldsAlpha(settings.format), PictureWarning(*source),
+            std::move(kept.leftOut)};
 }
 
 }  // namespace

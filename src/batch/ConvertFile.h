@@ -23,13 +23,15 @@ struct ConvertSettings {
     bool strict = false;         // a picture whose reading met a warning fails, unwritten
 };
 
-// A picture converted: its size, whether it carries an orientation, what its reading met and
-// made good (the cause of damaged or cut-short data) or left out (metadata beyond
-// kMetadataItemBound), empty when nothing, and what its output left out of the metadata.
+// A picture converted: its size, whether it carries an orientation, whether its alpha was
+// dropped, what its reading met and made good (the cause of damaged or cut-short data) or left
+// out (metadata beyond kMetadataItemBound), empty when nothing, and what its output left out of
+// the metadata.
 struct ConvertedPicture {
     int width = 0;
     int height = 0;
-    bool oriented = false;  // the picture carries an orientation other than 1
+    bool oriented = false;      // the picture carries an orientation other than 1
+    bool alphaDropped = false;  // the picture has alpha and the output format holds none
     std::string warning;
     std::vector<const char*> metadataLeftOut;  // imageio's texts (FailureTexts.h), in English
 };

@@ -66,11 +66,11 @@ std::string Text(const std::exception& failure, const std::string& input, const 
     if (const auto* create = dynamic_cast<const EFCreateError*>(&failure))
         return WithReason(Format(Tr("cannot create %s"), {Shown(output)}), *create, Tr("not a regular file"));
     if (const auto* open = dynamic_cast<const EFOpenError*>(&failure))
-        return WithReason(Format(Tr("cannot open %s"), {QuotedName(input)}), *open, Tr("not a regular file"));
+        return WithReason(Tr("cannot open"), *open, Tr("not a regular file"));
     if (const auto* write = dynamic_cast<const EWriteError*>(&failure); write && write->SystemError() != 0)
         return WithReason(Format(Tr("error writing %s"), {Shown(output)}), *write);
     if (const auto* read = dynamic_cast<const EReadError*>(&failure))
-        return WithReason(Format(Tr("error reading %s"), {QuotedName(input)}), *read,
+        return WithReason(Tr("error reading"), *read,
                           Tr("the file ends within its headers"));
     const std::string text = PictureText(WithNameQuoted(failure.what(), {output, input}), input);
     if (const auto* invalid = dynamic_cast<const EInvalidGraphic*>(&failure); invalid && *invalid->Cause())

@@ -1,36 +1,8 @@
 #include "QuotedName.h"
 
-#include <cwchar>
-#include <cwctype>
-#include <vector>
+#include "Characters.h"
 
 namespace {
-
-// One character of a name: its bytes, and whether the locale prints it. A byte that starts no
-// character of the locale's encoding is one of its own that does not print.
-struct Character {
-    std::string_view bytes;
-    bool printable;
-};
-
-std::vector<Character> Characters(std::string_view name)
-{
-    std::vector<Character> characters;
-    std::mbstate_t state{};
-    for (size_t at = 0; at < name.size();) {
-        wchar_t wide = 0;
-        const size_t length = std::mbrtowc(&wide, name.data() + at, name.size() - at, &state);
-        if (length == size_t(-1) || length == size_t(-2) || length == 0) {
-            characters.push_back({name.substr(at, 1), false});
-            state = {};
-            ++at;
-        } else {
-            characters.push_back({name.substr(at, length), std::iswprint(wint_t(wide)) != 0});
-            at += length;
-        }
-    }
-    return characters;
-}
 
 bool AsciiLetterOrDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -41,7 +13,7 @@ bool Plain(const Character& c, size_t index, size_t count)
 {
     const char byte = c.bytes.front();
     if (c.bytes.size() > 1 || static_cast<unsigned char>(byte) >= 0x80)
-        return c.printable;
+        return c.Printable();
     if (AsciiLetterOrDigit(byte))
         return true;
     switch (byte) {
@@ -62,7 +34,7 @@ bool DoubleQuotable(const Character& c, size_t index)
 {
     const char byte = c.bytes.front();
     if (c.bytes.size() > 1 || static_cast<unsigned char>(byte) >= 0x80)
-        return c.printable;
+        return c.Printable();
     switch (byte) {
     case ' ': case '\'': case ':':
         return true;
@@ -101,7 +73,7 @@ std::string SingleQuoted(const std::vector<Character>& characters)
             escaping = false;
             continue;
         }
-        if (c.printable) {
+        if (c.Printable()) {
             if (escaping)
                 quoted += "''";
             escaping = false;
@@ -137,8 +109,12 @@ std::string QuotedName(std::string_view name)
     }
     if (plain)
         return std::string(name);
-    if (quote && doubleQuotable)
+    if (quote && doubleQuotable) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12's false overlap in std::string (GCC PR 105329)
         return "\"" + std::string(name) + "\"";
+#pragma GCC diagnostic pop
+    }
     return SingleQuoted(characters);
 }
 

@@ -72,6 +72,8 @@ bool Writable(ImageFormat format) { return format != ImageFormat::Heif && format
 
 bool KeepsMetadata(ImageFormat format) { return Writable(format) && format != ImageFormat::Bmp; }
 
+bool HoldsAlpha(ImageFormat format) { return format != ImageFormat::Bmp && format != ImageFormat::Jpeg; }
+
 const char* OutputExtension(ImageFormat format)
 {
     switch (format) {

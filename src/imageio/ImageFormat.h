@@ -24,6 +24,9 @@ bool Writable(ImageFormat format);
 // Whether files of the format are written with the picture's metadata (all but bitmaps).
 bool KeepsMetadata(ImageFormat format);
 
+// Whether the format's files keep a picture's alpha (PNG, TIFF, WebP; bitmaps and JPEG do not).
+bool HoldsAlpha(ImageFormat format);
+
 // The extension an output file of the format is named with, without its dot.
 const char* OutputExtension(ImageFormat format);
 

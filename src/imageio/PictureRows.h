@@ -131,10 +131,10 @@ inline constexpr int DefaultJpegQuality = 90;
 // encoding give up (EWriteError) and write nothing.
 struct SinkSettings {
     OutputPath output;
-    PictureShape shape;
-    PictureMetadata metadata;
-    RowMapping mapping;
-    std::optional<int> quality;  // JPEG's default: DefaultJpegQuality
+    PictureShape shape{};
+    PictureMetadata metadata{};
+    RowMapping mapping{};
+    std::optional<int> quality{};  // JPEG's default: DefaultJpegQuality
     FlushPolicy flush = FlushPolicy::Always;
     const std::atomic<bool>* stop = nullptr;
 };

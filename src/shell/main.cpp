@@ -4,6 +4,7 @@
 #include "UnitAbout.h"
 #include "UnitMain.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -12,17 +13,42 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: tintara [QT-OPTION]... [FILE]\n"
-    "Opens a window in which a colour picture is turned into a monotone picture of one tint.\n"
-    "FILE, a bitmap or JPEG file, is opened at start. The window's interface is in Japanese.\n"
+    "Opens a window in which a colour picture is turned into a monotone picture of\n"
+    "one tint. FILE, a bitmap or JPEG file, is opened at start. The window's\n"
+    "interface is in Japanese.\n"
     "\n"
     "      --help       print this help and exit\n"
     "      --version    print the version and licence and exit\n"
-    "The options of the Qt toolkit (-display DISPLAY, -platform NAME, ...) are understood as in\n"
-    "every Qt program. Whole folders are toned from the command line with tintara-batch(1).\n"
+    "The options of the Qt toolkit (-display DISPLAY, -platform NAME, ...) are\n"
+    "understood as in every Qt program. Whole folders are toned from the command line\n"
+    "with tintara-batch(1).\n"
     "\n"
     "Examples:\n"
     "  tintara photo.jpg\n"
     "  tintara -platform wayland\n";
+
+constexpr const char* kJapaneseHelp =
+    "使い方: tintara [Qtのオプション]... [ファイル]\n"
+    "カラーの画像を 1 つの色合いのモノトーン画像に変換するウィンドウを開きます。\n"
+    "ファイル (ビットマップまたは JPEG ファイル) を指定すると、起動時に開きます。\n"
+    "ウィンドウの表示は日本語です。\n"
+    "\n"
+    "      --help       このヘルプを表示して終了します\n"
+    "      --version    バージョンとライセンスを表示して終了します\n"
+    "Qt ツールキットのオプション (-display ディスプレイ、-platform 名前など) は、\n"
+    "ほかの Qt プログラムと同じように使えます。フォルダー全体をコマンドラインから\n"
+    "変換するには tintara-batch(1) を使います。\n"
+    "\n"
+    "例:\n"
+    "  tintara photo.jpg\n"
+    "  tintara -platform wayland\n";
+
+// The help in the language the locale names for messages: Japanese or English.
+const char* Help()
+{
+    const char* messages = std::setlocale(LC_MESSAGES, "");
+    return messages && std::strncmp(messages, "ja", 2) == 0 ? kJapaneseHelp : kHelp;
+}
 
 constexpr const char* kVersion =
     "tintara (Tintara) " TINTARA_VERSION "\n"
@@ -35,7 +61,7 @@ std::optional<const char*> InformationAskedFor(int argc, char* argv[])
 {
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--help") == 0)
-            return kHelp;
+            return Help();
         if (std::strcmp(argv[i], "--version") == 0)
             return kVersion;
     }

@@ -46,7 +46,7 @@ for locale in C.UTF-8 ja_JP.UTF-8; do
   cmp -s shoot/a-tinted.bmp first.bmp || fail "the second run wrote other bytes"
   [ -e shoot/a-tinted-tinted.bmp ] && fail "the second run toned the first's output"
   # An output folder inside the input folder, with -r.
-  run -r -t 5,16 -d shoot/out shoot && run -r -t 5,16 -d shoot/out shoot
+  run -r -t 5,16 -d shoot/out shoot && run -v -r -t 5,16 -d shoot/out shoot
   expect_status 0 "-d inside the input, again"
   [ -e shoot/out/out ] && fail "-d inside the input: the outputs were toned into shoot/out/out"
   holds err "$(say "written 4, skipped 5" "書き込み 4、スキップ 5")" "-d inside the input, again"
@@ -103,7 +103,7 @@ open('wide.png','wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack(
     holds err "$line" "$what"
     [ "$(grep -cv '^tintara-batch: ' "$tmp/err")" = 1 ] || fail "$what: not one line: $(cat "$tmp/err")"
   done <<LINES
-a file that is missing|missing.jpg|$(say "missing.jpg: cannot open missing.jpg: No such file or directory" "missing.jpg: ﾌｧｲﾙ missing.jpg は開けません: そのようなファイルやディレクトリはありません")
+a file that is missing|missing.jpg|$(say "missing.jpg: cannot open: No such file or directory" "missing.jpg: 開けません: そのようなファイルやディレクトリはありません")
 an output that cannot be created|-o afile/x.bmp shoot/a.jpg|$(say "shoot/a.jpg: cannot create afile/x.bmp: Not a directory" "shoot/a.jpg: ﾌｧｲﾙ afile/x.bmp を作成できません: ディレクトリではありません")
 an output that is a device|-o /dev/null shoot/a.jpg|$(say "shoot/a.jpg: cannot create /dev/null: not a regular file" "shoot/a.jpg: ﾌｧｲﾙ /dev/null を作成できません: 通常のファイルではありません")
 an output that is a file of the kernel's|-o /proc/self/oom_score_adj shoot/a.jpg|$(say "shoot/a.jpg: cannot create /proc/self/oom_score_adj: not a regular file" "shoot/a.jpg: ﾌｧｲﾙ /proc/self/oom_score_adj を作成できません: 通常のファイルではありません")
@@ -132,14 +132,16 @@ LINES
   for jobs in 0 99999999999999999999; do
     run -j $jobs -t 5,16 shoot
     expect_status 2 "-j $jobs"
-    holds err "$(say "-j: '$jobs' is not a whole number from 1 to 1024" "-j: '$jobs' は 1 から 1024 までの整数ではありません")" "-j $jobs"
+    holds err "$(say "--jobs: '$jobs' is not a whole number from 1 to 1024" "--jobs: '$jobs' は 1 から 1024 までの整数ではありません")" "-j $jobs"
     [ "$(wc -l <"$tmp/err")" = 2 ] || fail "-j $jobs: $(cat "$tmp/err")"
   done
 
   # Help and version; the nearest name to a mistyped one.
   run --help
   expect_status 0 "--help"
-  holds out "$(say "Usage: tintara-batch [OPTION]... FILE|FOLDER..." "使い方: tintara-batch [オプション]... FILE|FOLDER...")" "--help"
+  holds out "$(say "Usage: tintara-batch [OPTION]... FILE|FOLDER..." "使い方: tintara-batch [オプション]... ファイル|フォルダー...")" "--help"
+  grep -E '[、。] ' "$tmp/out" && fail "--help has a space after a Japanese comma or full stop"
+  [ "$lang" = ja ] && grep -qwE 'FILE|FOLDER' "$tmp/out" && fail "the Japanese --help leaves FILE or FOLDER untranslated"
   holds out "  -n, --no-clobber      " "--help"
   holds out "$(say "Examples:" "例:")" "--help"
   grep -qE 'INT|TEXT|Excludes|POSITIVE' "$tmp/out" && fail "--help shows the parser's annotations"
@@ -153,6 +155,23 @@ LINES
   run -s sepai shoot
   expect_status 2 "-s sepai"
   holds err "$(say "did you mean sepia?" "sepia のことですか?")" "-s sepai"
+
+  # Transparency that the output format cannot hold is noted once a run; PNG keeps it.
+  mkdir -p clear
+  convert -size 6x4 xc:'rgba(200,100,50,0.5)' clear/a.png && cp clear/a.png clear/b.png
+  run -t 5,16 -d clear/out clear
+  expect_status 0 "transparent pictures to bitmaps"
+  holds err "$(say "note: 2 pictures have transparency, which bitmap files cannot hold; they were written opaque" "注意: 透明部分のある画像 2 個を、透明度を持てないビットマップ形式のため不透明にして書き込みました")" "transparent pictures to bitmaps"
+  [ "$(grep -c 'transparency\|透明' "$tmp/err")" = 1 ] || fail "the transparency note is not said once: $(cat "$tmp/err")"
+  run -t 5,16 -f png -d clear/out clear
+  [ -s "$tmp/err" ] && fail "transparent pictures to PNG: $(cat "$tmp/err")"
+
+  # On a terminal, the progress line is in the user's language and the summary is given.
+  LC_ALL=$locale script -qec "'$batch' -j 1 -t 5,16 -d term missing.jpg shoot/a.jpg" /dev/null >"$tmp/err" 2>&1
+  holds err "$(say "1/2 files" "1/2 ファイル")" "the progress line"
+  holds err "$(say " left" "残り ")" "the progress line"
+  LC_ALL=$locale script -qec "'$batch' -t 5,16 -d term shoot/a.jpg" /dev/null >"$tmp/err" 2>&1
+  holds err "$(say "written 1, skipped 0" "書き込み 1、スキップ 0")" "the summary on a terminal"
 
   # Where the tint came from.
   run --dry-run -v -t 5,16 shoot/a.jpg
@@ -204,6 +223,12 @@ for option in --help --version; do
 done
 env -u DISPLAY -u WAYLAND_DISPLAY "$window" --version | grep -q "^tintara (Tintara) " || fail "tintara --version"
 env -u DISPLAY -u WAYLAND_DISPLAY "$window" --help | grep -q "^Usage: tintara " || fail "tintara --help"
+LC_ALL=ja_JP.UTF-8 env -u DISPLAY -u WAYLAND_DISPLAY "$window" --help | grep -q "^使い方: tintara " ||
+  fail "tintara --help is not in Japanese in a Japanese locale"
+for locale in C.UTF-8 ja_JP.UTF-8; do
+  width=$(LC_ALL=$locale "$window" --help | LC_ALL=$locale wc -L)
+  [ "$width" -le 80 ] || fail "tintara --help in $locale has a line of $width columns"
+done
 
 [ "$failures" -eq 0 ] && echo "PASS: command_line.sh"
 exit $((failures > 0))

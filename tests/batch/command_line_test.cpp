@@ -50,6 +50,7 @@ std::vector<Case> Cases()
         {"edge of the plane", {"-t", "127,128", "good.bmp"}, 0, {{"good-tinted.bmp", "good.bmp", {127, 128}}}},
         {"sample by English name", {"-s", "sepia", "good.bmp"}, 0, {{"good-tinted.bmp", "good.bmp", kSepia}}},
         {"sample bw", {"-s", "bw", "good.bmp"}, 0, {{"good-tinted.bmp", "good.bmp", kGrey}}},
+        {"sample in capitals", {"-s", "Sepia", "good.bmp"}, 0, {{"good-tinted.bmp", "good.bmp", kSepia}}},
         {"sample by the window's text", {"-s", "日焼け色", "photo.jpg"}, 0, {{"photo-tinted.bmp", "photo.jpg", kSuntan}}},
         {"Cb below the plane", {"-t", "-129,0", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--tint"},
         {"Cr below the plane", {"-t", "0,-128", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-127..128"},
@@ -70,9 +71,9 @@ std::vector<Case> Cases()
          "both be written"},
         {"a broken file among good ones", {"-t", "0,0", "good.bmp", "broken.bmp", "photo.jpg"}, 1,
          {{"good-tinted.bmp", "good.bmp", kGrey}, {"photo-tinted.bmp", "photo.jpg", kGrey}, {"broken-tinted.bmp", "", {}}},
-         "broken.bmp: error reading broken.bmp: the file ends within its headers\n"},
+         "broken.bmp: error reading: the file ends within its headers\n"},
         {"a file that cannot be read", {"-t", "0,0", "missing.bmp", "good.bmp"}, 1, {{"good-tinted.bmp", "good.bmp", kGrey}},
-         "missing.bmp: cannot open missing.bmp: No such file or directory\n"},
+         "missing.bmp: cannot open: No such file or directory\n"},
         {"an extension the window does not read", {"-t", "0,0", "notes.txt"}, 1, {}, "no picture format read here has the extension .txt"},
         {"a folder with -r, mirrored under -d", {"-t", "0,0", "-r", "-d", "out", "tree"}, 0,
          {{"out/a.bmp", "tree/a.bmp", kGrey}, {"out/pic.bmp", "", {}},
@@ -153,9 +154,30 @@ std::vector<Case> Cases()
          "not a split tone"},
         {"a sheet of two pictures", {"-s", "sepia", "--ring-around", "r.png", "photo.jpg", "good.bmp"}, 2,
          {{"photo-tinted.bmp", "", {}}, {"good-tinted.bmp", "", {}}}, "one picture"},
+        // GNU habits: -- ends the options, every short option has a long form, names are typed
+        // in any case, and options that take no value refuse one.
+        {"-- before a name that starts with -", {"-t", "0,0", "--", "-dash.bmp"}, 0,
+         {{"-dash-tinted.bmp", "-dash.bmp", kGrey}}},
+        {"the long forms", {"--tint=0,0", "--recursive", "--output-folder=out", "--format=BMP", "--jobs=2", "--verbose", "tree"},
+         0, {{"out/a.bmp", "tree/a.bmp", kGrey}, {"out/sub/deep.bmp", "tree/sub/deep.bmp", kGrey}}, "tree/a.bmp -> out/a.bmp"},
+        {"--output", {"--tint", "0,0", "--output", "x.bmp", "good.bmp"}, 0, {{"x.bmp", "good.bmp", kGrey}}},
+        {"-f in capitals with its own extension", {"-t", "0,0", "-f", "BMP", "-o", "x.bmp", "good.bmp"}, 0,
+         {{"x.bmp", "good.bmp", kGrey}}},
+        {"a flag given a value", {"-t", "0,0", "--strip=yes", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "--strip takes no value"},
+        {"--help given a value", {"--help=x"}, 2, {}, "--help takes no value"},
+        {"a mistyped --name=value", {"--sampel=sepia", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "unknown option --sampel; did you mean --sample?\n"},
+        // Options that contradict each other are refused before any work.
+        {"-f against the extension of -o", {"-t", "0,0", "-f", "jpg", "-o", "x.png", "good.bmp"}, 2,
+         {{"x.png", "", {}}}, "-f jpg and the extension of x.png name different formats"},
+        {"-d naming a file", {"-t", "0,0", "-d", "notes.txt", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}},
+         "notes.txt exists and is not a folder"},
+        {"a folder without pictures", {"-t", "0,0", "nothing", "good.bmp"}, 0, {{"good-tinted.bmp", "good.bmp", kGrey}},
+         "tintara-batch: no picture in nothing\n"},
         // Empty values are mistakes, not options left out.
-        {"-o ''", {"-t", "0,0", "-o", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-o: the value is empty"},
-        {"-d ''", {"-t", "0,0", "-d", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "-d: the value is empty"},
+        {"-o ''", {"-t", "0,0", "-o", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--output: the value is empty"},
+        {"-d ''", {"-t", "0,0", "-d", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--output-folder: the value is empty"},
         {"-t ''", {"-t", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--tint: the value is empty",
          kSepia},
         {"-s ''", {"-s", "", "good.bmp"}, 2, {{"good-tinted.bmp", "", {}}}, "--sample: the value is empty", kSepia},
@@ -167,7 +189,7 @@ std::vector<Case> Cases()
         // Names that could break or forge a line are quoted, in every line that names them.
         {"names with control characters", {"-v", "-t", "0,0", "new\nline.bmp", "gone\r.bmp"}, 1,
          {{"new\nline-tinted.bmp", "new\nline.bmp", kGrey}},
-         "'gone'$'\\r''.bmp': cannot open 'gone'$'\\r''.bmp': No such file or directory\n"},
+         "'gone'$'\\r''.bmp': cannot open: No such file or directory\n"},
         {"a warning of a name with a tab", {"-t", "0,0", "tab\tcut.jpg"}, 0, {{"tab\tcut-tinted.bmp", "tab\tcut.jpg", kGrey}},
          "'tab'$'\\t''cut.jpg': warning: Premature end of JPEG file\n"},
         // A file that sends one scan again and again stops at the scan limit.
@@ -224,6 +246,9 @@ protected:
         fs::create_symlink("nowhere.jpg", folder_ / "links" / "dangling.jpg");
         WriteBytes(folder_ / "new\nline.bmp", InfoBmp(13, 7, 24, 0, {}, Rows(13, 7, 24, 1)));
         WriteBytes(folder_ / "tab\tcut.jpg", ReadBytes(jpegs + "truncated.jpg"));
+        WriteBytes(folder_ / "-dash.bmp", InfoBmp(13, 7, 24, 0, {}, Rows(13, 7, 24, 5)));
+        fs::create_directories(folder_ / "nothing");
+        WriteBytes(folder_ / "nothing" / "notes.txt", {'h', 'i'});
     }
     void TearDown() override { fs::remove_all(folder_); }
 
@@ -254,8 +279,9 @@ TEST_F(CommandLineTest, Table)
         for (const Expected& e : c.files) {
             SCOPED_TRACE(e.file);
             EXPECT_EQ(fs::exists(folder_ / e.file), !e.input.empty());
-            if (!e.input.empty())
+            if (!e.input.empty()) {
                 EXPECT_TRUE(ReadBytes(folder_ / e.file) == WriteBmp(Toned(folder_ / e.input, e.tint)));
+            }
         }
         EXPECT_TRUE(ReadBytes(folder_ / "good.bmp") == goodBefore);
         // Nothing half-written is ever left behind.
@@ -353,6 +379,31 @@ TEST_F(CommandLineTest, QuietRunsSayNothingOfWholePictures)
     const Outcome outcome = RunBatch(folder_, {"-q", "-t", "0,0", "good.bmp", "photo.jpg"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
+}
+
+// Without a terminal and without -v, a run that wrote everything says nothing; whatever else
+// happened is told and closed with the summary.
+TEST_F(CommandLineTest, OnlyRunsWithSomethingToSayCloseWithASummary)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool summary;
+    } cases[] = {
+        {{"-t", "0,0", "good.bmp", "photo.jpg"}, false},
+        {{"-t", "0,0", "-o", "-", "good.bmp"}, false},
+        {{"-v", "-t", "0,0", "good.bmp"}, true},
+        {{"-t", "0,0", "good.bmp", "missing.bmp"}, true},
+        {{"-t", "0,0", "cut.jpg"}, true},
+        {{"-t", "0,0", "nothing"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " ... " + c.args.back());
+        const Outcome outcome = RunBatch(folder_, c.args);
+        EXPECT_EQ(outcome.err.find("tintara-batch: written ") != std::string::npos, c.summary) << outcome.err;
+        if (!c.summary) {
+            EXPECT_EQ(outcome.err, "");
+        }
+    }
 }
 
 TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput)

@@ -247,7 +247,10 @@ TEST_F(ReplaceTest, TwoRunsAtOnceNeverMixTheirResults)
     fs::create_directories(Out());
     fs::create_directories(folder_ / "keep");
     for (int i = 0; i < Pictures; ++i) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12's false overlap in std::string (GCC PR 105329)
         const std::string name = "p" + std::to_string(i);
+#pragma GCC diagnostic pop
         WriteBytes(folder_ / "many" / (name + ".jpg"), photo);
         WriteBytes(Out() / (name + ".bmp"), std::vector<uint8_t>(first.size(), 'o'));
         fs::create_hard_link(Out() / (name + ".bmp"), folder_ / "keep" / (name + ".bmp"));
@@ -258,7 +261,10 @@ TEST_F(ReplaceTest, TwoRunsAtOnceNeverMixTheirResults)
     ASSERT_EQ(std::system(both.c_str()), 0);
     for (int i = 0; i < Pictures; ++i) {
         SCOPED_TRACE(i);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12's false overlap in std::string (GCC PR 105329)
         const std::string name = "p" + std::to_string(i) + ".bmp";
+#pragma GCC diagnostic pop
         const std::vector<uint8_t> written = ReadBytes(Out() / name);
         EXPECT_TRUE(written == first || written == second);
         EXPECT_TRUE(ReadBytes(folder_ / "keep" / name) == written);

@@ -9,6 +9,7 @@ installed_files() {
     for size in 16 22 24 32 48 64 128 256; do echo "share/icons/hicolor/${size}x$size/apps/$id.png"; done
     echo "share/icons/hicolor/scalable/apps/$id.svg"
     echo share/man/man1/tintara.1.gz
+    command -v po4a-translate >/dev/null && echo share/man/ja/man1/tintara.1.gz
     echo share/doc/tintara/LICENSE
     if [ "$1" = 1 ]; then
       echo bin/tintara-batch
@@ -17,6 +18,7 @@ installed_files() {
       echo share/fish/vendor_completions.d/tintara-batch.fish
       for po in po/*.po; do echo "share/locale/$(basename "$po" .po)/LC_MESSAGES/tintara-batch.mo"; done
       [ -e docs/tintara-batch.1 ] && echo share/man/man1/tintara-batch.1.gz
+      command -v po4a-translate >/dev/null && echo share/man/ja/man1/tintara-batch.1.gz
     fi
   } | LC_ALL=C sort
 }

@@ -8,11 +8,16 @@
 
 struct LE {
     std::vector<uint8_t> bytes;
-    LE& u8(uint8_t v) { bytes.push_back(v); return *this; }
+    LE& u8(uint8_t v) { return raw({v}); }
     LE& u16(uint16_t v) { return u8(uint8_t(v)).u8(uint8_t(v >> 8)); }
     LE& u32(uint32_t v) { return u16(uint16_t(v)).u16(uint16_t(v >> 16)); }
-    LE& raw(const std::vector<uint8_t>& v) { bytes.insert(bytes.end(), v.begin(), v.end()); return *this; }
-    LE& str(const std::string& s) { bytes.insert(bytes.end(), s.begin(), s.end()); return *this; }
+    LE& raw(const std::vector<uint8_t>& v)
+    {
+        bytes.reserve(bytes.size() + v.size());
+        bytes.insert(bytes.end(), v.begin(), v.end());
+        return *this;
+    }
+    LE& str(const std::string& s) { return raw({s.begin(), s.end()}); }
 };
 
 // A file with a 40-byte info header. `table` holds 4 bytes an entry, `extra` sits between

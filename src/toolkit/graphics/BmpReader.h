@@ -18,7 +18,7 @@ struct BmpHeaders {
     int64_t height = 0;        // as stored: negative for top-down rows
     uint32_t bitsPerPixel = 0;
     uint32_t compression = 0;  // as stored, run-length encodings included
-    TBitmapHeader kept;        // what the bitmap read from the file keeps for writing back
+    TBitmapHeader kept{};      // what the bitmap read from the file keeps for writing back
     size_t tableOffset = 0;    // where the colour table starts
     size_t tableEntries = 0;   // entries the table has in the file
     bool core() const { return headerSize == BmpCoreHeaderSize; }
