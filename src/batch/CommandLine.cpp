@@ -79,18 +79,29 @@ CLI::Validator OneOf(const std::vector<std::string>& names)
         "");
 }
 
-void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::string& sampleName, std::string& format)
+// The texts of options whose values are read in Interpret.
+struct OptionTexts {
+    std::string tint, sample, format, region;
+};
+
+void AddOptions(CLI::App& app, BatchOptions& o, OptionTexts& texts)
 {
-    app.add_option("-t,--tint", tintText, Format(Tr("the tint as CB,CR: %s"), {TintRange()}))
+    app.add_option("-t,--tint", texts.tint, Format(Tr("the tint as CB,CR: %s"), {TintRange()}))
         ->type_name("CB,CR")
         ->check(NotEmpty());
-    app.add_option("-s,--sample", sampleName, Format(Tr("one of the window's samples: %s"), {SampleList()}))
+    app.add_option("-s,--sample", texts.sample, Format(Tr("one of the window's samples: %s"), {SampleList()}))
         ->type_name(Tr("NAME"))
         ->check(NotEmpty());
     app.add_option("--match", o.matchReference,
                    Tr("tell the tint of a monotone picture; print it as CB,CR and apply it to the files given"))
         ->type_name(Tr("REF"))
         ->check(NotEmpty());
+    app.add_option("--match-region", texts.region,
+                   Tr("measure only this part of --match's picture: its corner and size in pixels, in the rows "
+                      "as stored"))
+        ->type_name("X,Y,W,H")
+        ->check(NotEmpty())
+        ->needs("--match");
     app.add_option("-o", o.outputFile, Tr("write the one input's result to FILE (- for standard output)"))
         ->type_name(Tr("FILE"))
         ->check(NotEmpty());
@@ -98,7 +109,7 @@ void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::stri
         ->type_name(Tr("FOLDER"))
         ->check(NotEmpty());
     app.add_flag("-r", o.recursive, Tr("descend into folders (with -d, their sub-folders are mirrored)"));
-    app.add_option("-f", format,
+    app.add_option("-f", texts.format,
                    Tr("output format: bmp (the window's bytes, the default), jpeg or jpg, png, tiff, webp; "
                       "without it, the extension of -o"))
         ->type_name(Tr("FORMAT"))
@@ -154,9 +165,9 @@ void OneAtMost(const CLI::App& app, std::initializer_list<const char*> names)
 }
 
 // What the options mean together, beyond what CLI11 checks one by one.
-void Interpret(const CLI::App& app, BatchOptions& o, const std::string& tintText, const std::string& sampleName,
-               const std::string& format)
+void Interpret(const CLI::App& app, BatchOptions& o, const OptionTexts& texts)
 {
+    const std::string &tintText = texts.tint, &sampleName = texts.sample;
     for (const std::string& extra : app.remaining())
         throw CLI::ValidationError(Format(Tr("unknown option %s"), {extra}) + Suggestion(extra, OptionNames(app)));
     OneAtMost(app, {"--tint", "--sample", "--match"});
@@ -169,7 +180,10 @@ void Interpret(const CLI::App& app, BatchOptions& o, const std::string& tintText
                                                    Suggestion(sampleName, SampleNames()));
     if (!sampleName.empty())
         o.sample = sampleName;
-    o.format = OutputFormatOf(format, o.outputFile);
+    if (!texts.region.empty() && !(o.matchRegion = ParseRegion(texts.region)))
+        throw CLI::ValidationError("--match-region",
+                                   Format(Tr("'%s' is no region X,Y,W,H of whole numbers, its size at least 1"), {texts.region}));
+    o.format = OutputFormatOf(texts.format, o.outputFile);
     if (o.inputs.empty() && !o.matchReference)
         throw CLI::ValidationError(Tr("no picture file or folder given"));
 }
@@ -240,11 +254,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     app.set_version_flag("--version", Version(), Tr("print the version and licence and exit"));
     app.allow_extras();
     BatchOptions o;
-    std::string tintText, sampleName, format;
-    AddOptions(app, o, tintText, sampleName, format);
+    OptionTexts texts;
+    AddOptions(app, o, texts);
     try {
         app.parse(argc, argv);
-        Interpret(app, o, tintText, sampleName, format);
+        Interpret(app, o, texts);
     } catch (const CLI::CallForHelp&) {
         return {std::nullopt, 0, Help(app)};
     } catch (const CLI::CallForVersion&) {

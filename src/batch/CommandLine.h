@@ -2,6 +2,7 @@
 // The command line of tintara-batch: what it asks for, read with CLI11. Nothing here touches a
 // file; a bad command line is reported before any work starts.
 #include "ImageFormat.h"
+#include "MatchReference.h"
 #include "Tints.h"
 
 #include <optional>
@@ -16,6 +17,7 @@ struct BatchOptions {
     std::optional<Tint> tint;                   // -t or -s
     std::optional<std::string> sample;          // -s, the sample's name as typed
     std::optional<std::string> matchReference;  // --match
+    std::optional<PictureRegion> matchRegion;   // --match-region
     std::string outputFile;                     // -o, kStandardStream for standard output
     std::string outputFolder;                   // -d
     bool recursive = false;                     // -r

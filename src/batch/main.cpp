@@ -4,12 +4,13 @@
 #include "CommandLine.h"
 #include "FailureText.h"
 #include "Format.h"
-#include "PicturePipeline.h"
+#include "MatchReference.h"
 #include "QuotedName.h"
 #include "Registry.h"
 #include "StandardStreams.h"
 #include "StoredTint.h"
 #include "TintMatch.h"
+#include "TintMeasure.h"
 #include "Translation.h"
 
 #include <signal.h>
@@ -20,9 +21,6 @@
 #include <thread>
 
 namespace {
-
-// The screen depth --match reads its reference for: the window's on a 24-bit display.
-constexpr int kBatchScreenBitsPerPixel = 24;
 
 // Set by Ctrl-C (or a termination request): the workers stop at their next step and remove
 // what they were writing.
@@ -45,12 +43,57 @@ void Report(const std::string& text) { std::fprintf(stderr, "tintara-batch: %s\n
 
 std::string TintText(Tint tint) { return std::to_string(tint.Cb) + "," + std::to_string(tint.Cr); }
 
-// The tint of --match's reference, printed as CB,CR; nothing when the reference is no monotone
-// of one tint.
-std::optional<Tint> MatchTint(const std::string& reference, bool verbose)
+std::string Steps(double value)
 {
-    TBitmap picture = BitmapOf(ReadPicture(reference, kBatchScreenBitsPerPixel));
-    picture.SetBitsPerPixel(24);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+void PrintTint(Tint tint)
+{
+    std::printf("%s\n", TintText(tint).c_str());
+    std::fflush(stdout);
+}
+
+// The tint of a reference that is no exact monotone, measured from its mid-tones' chroma;
+// nothing when it spreads beyond a monotone's, said beside the nearest tint of its colours.
+std::optional<Tint> MeasuredTint(const std::string& reference, const TBitmap& picture, Tint nearest, bool verbose)
+{
+    const std::optional<TintMeasure> m = MeasureTint(picture);
+    if (!m) {
+        Report(Format(Tr("%s: the tint cannot be told: too few of its pixels are mid-tones that its tint leaves unclamped"),
+                      {QuotedName(reference)}));
+        return std::nullopt;
+    }
+    if (m->spread > kMonotoneSpread) {
+        Report(Format(Tr("%s is not a monotone of one tint: %d of its %d pixels fit the nearest, %s"),
+                      {QuotedName(reference), std::to_string(PixelsOfTint(picture, nearest)),
+                       std::to_string(int64_t(picture.Width()) * picture.Height()), TintText(nearest)}));
+        Report(Format(Tr("%s: the chroma of its mid-tones spreads %s steps around %s; a monotone's spreads %s at most"),
+                      {QuotedName(reference), Steps(m->spread), TintText(m->tint), Steps(kMonotoneSpread)}));
+        return std::nullopt;
+    }
+    PrintTint(m->tint);
+    Report(Format(Tr("tint %s measured from --match %s: its chroma spreads %s steps around it; %d of the %d pixels "
+                     "measured lie within one step of it"),
+                  {TintText(m->tint), QuotedName(reference), Steps(m->spread), std::to_string(m->within),
+                   std::to_string(m->measured)}));
+    if (verbose)
+        Report(Format(Tr("measured: the median chroma %s,%s of the %d of %d pixels with a luminance from %d to %d and "
+                         "every channel more than %d from 0 and 255 (and so in the tint)"),
+                      {Steps(m->cb), Steps(m->cr), std::to_string(m->measured),
+                       std::to_string(int64_t(picture.Width()) * picture.Height()), std::to_string(kMidToneLow),
+                       std::to_string(kMidToneHigh), std::to_string(kClampMargin - 1)}));
+    return m->tint;
+}
+
+// The tint of --match's reference, printed as CB,CR: exactly the one whose monotone it is, or
+// else measured; nothing when the reference is no monotone of one tint.
+std::optional<Tint> MatchTint(const BatchOptions& options)
+{
+    const std::string& reference = *options.matchReference;
+    const TBitmap picture = ReadReference(reference, options.matchRegion);
     const TintEstimate estimate = EstimateTint(picture);
     switch (estimate.kind) {
     case TintEstimate::Kind::Ambiguous:
@@ -62,16 +105,12 @@ std::optional<Tint> MatchTint(const std::string& reference, bool verbose)
         Report(Format(Tr("%s: the tint cannot be told: every pixel has a channel at 0 or 255"), {QuotedName(reference)}));
         return std::nullopt;
     case TintEstimate::Kind::Nearest:
-        Report(Format(Tr("%s is not a monotone of one tint: %d of its %d pixels fit the nearest, %s"),
-                      {QuotedName(reference), std::to_string(PixelsOfTint(picture, estimate.tint)),
-                       std::to_string(int64_t(picture.Width()) * picture.Height()), TintText(estimate.tint)}));
-        return std::nullopt;
+        return MeasuredTint(reference, picture, estimate.tint, options.verbose);
     case TintEstimate::Kind::Exact:
         break;
     }
-    std::printf("%s\n", TintText(estimate.tint).c_str());
-    std::fflush(stdout);
-    if (verbose)
+    PrintTint(estimate.tint);
+    if (options.verbose)
         Report(Format(Tr("tint %s from --match %s: %d of %d pixels fit it exactly"),
                       {TintText(estimate.tint), QuotedName(reference), std::to_string(PixelsOfTint(picture, estimate.tint)),
                        std::to_string(int64_t(picture.Width()) * picture.Height())}));
@@ -136,7 +175,9 @@ int Run(const BatchOptions& options)
     }
     if (options.matchReference) {
         try {
-            tint = MatchTint(*options.matchReference, options.verbose);
+            tint = MatchTint(options);
+        } catch (const RegionOutside& e) {
+            Report(QuotedName(*options.matchReference) + ": " + e.what());
         } catch (const std::exception& e) {
             Report(ReadFailureText(e, *options.matchReference));
         }
