@@ -7,10 +7,10 @@ _tintara_batch()
         -s | --sample) mapfile -t COMPREPLY < <(compgen -W 'suntan bw sepia' -- "$cur"); return ;;
         -f) mapfile -t COMPREPLY < <(compgen -W 'bmp jpeg jpg png tiff webp' -- "$cur"); return ;;
         -d) compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
-        -t | --tint | -j | --quality | --match-region) COMPREPLY=(); return ;;
+        -t | --tint | -j | --quality | --match-region | --lut-size) COMPREPLY=(); return ;;
     esac
     if [[ $cur == -?* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '-t --tint -s --sample --match --match-region -o -d -r -f --quality
+        mapfile -t COMPREPLY < <(compgen -W '-t --tint -s --sample --match --match-region --export-lut --lut-size -o -d -r -f --quality
             --auto-orient --strip -j -n --no-clobber --dry-run -q -v --strict -h --help --version' -- "$cur")
         return
     fi

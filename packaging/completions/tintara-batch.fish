@@ -4,6 +4,8 @@ complete -c tintara-batch -s t -l tint -x -d 'the tint as CB,CR'
 complete -c tintara-batch -s s -l sample -x -a 'suntan bw sepia' -d "one of the window's samples"
 complete -c tintara-batch -l match -r -F -d 'tell the tint of a monotone picture'
 complete -c tintara-batch -l match-region -x -d 'measure only this part of the reference'
+complete -c tintara-batch -l export-lut -r -F -d 'write the tint as a lookup table (.cube, .png, .tif)'
+complete -c tintara-batch -l lut-size -x -d 'points a side of a .cube file'
 complete -c tintara-batch -s o -r -F -d "write the one input's result to FILE"
 complete -c tintara-batch -s d -x -a '(__fish_complete_directories (commandline -ct))' -d 'write the results into FOLDER'
 complete -c tintara-batch -s r -d 'descend into folders'

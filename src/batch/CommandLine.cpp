@@ -102,6 +102,17 @@ void AddOptions(CLI::App& app, BatchOptions& o, OptionTexts& texts)
         ->type_name("X,Y,W,H")
         ->check(NotEmpty())
         ->needs("--match");
+    app.add_option("--export-lut", o.exportLut,
+                   Tr("write the tint as a colour lookup table for other programs: FILE.cube a 3D LUT, FILE.png or "
+                      "FILE.tif a Hald CLUT of level 16 (exact for 8-bit pictures)"))
+        ->type_name(Tr("FILE"))
+        ->check(NotEmpty());
+    app.add_option("--lut-size", o.lutSize,
+                   Format(Tr("the points a side of a .cube file, %d..%d (default %d)"),
+                          {std::to_string(kLeastCubeSize), std::to_string(kMostCubeSize), std::to_string(kDefaultCubeSize)}))
+        ->type_name("N")
+        ->check(IntegerIn(kLeastCubeSize, kMostCubeSize))
+        ->needs("--export-lut");
     app.add_option("-o", o.outputFile, Tr("write the one input's result to FILE (- for standard output)"))
         ->type_name(Tr("FILE"))
         ->check(NotEmpty());
@@ -164,6 +175,22 @@ void OneAtMost(const CLI::App& app, std::initializer_list<const char*> names)
         throw CLI::ValidationError(Format(Tr("%s and %s cannot be given together"), {given[0], given[1]}));
 }
 
+// The kind of table --export-lut's extension names, and a size only for a .cube file.
+void InterpretLut(BatchOptions& o)
+{
+    if (o.exportLut.empty())
+        return;
+    const std::optional<LutKind> kind = LutKindForExtension(FileExtension(o.exportLut));
+    if (!kind)
+        throw CLI::ValidationError("--export-lut", Format(Tr("the extension of %s names no lookup table written here "
+                                                             "(cube, png, tif)"),
+                                                          {QuotedName(o.exportLut)}));
+    if (*kind == LutKind::Hald && o.lutSize)
+        throw CLI::ValidationError("--lut-size", Tr("sets the points of a .cube file; a Hald CLUT has one for every 8-bit "
+                                                    "value"));
+    o.lutKind = *kind;
+}
+
 // What the options mean together, beyond what CLI11 checks one by one.
 void Interpret(const CLI::App& app, BatchOptions& o, const OptionTexts& texts)
 {
@@ -184,7 +211,8 @@ void Interpret(const CLI::App& app, BatchOptions& o, const OptionTexts& texts)
         throw CLI::ValidationError("--match-region",
                                    Format(Tr("'%s' is no region X,Y,W,H of whole numbers, its size at least 1"), {texts.region}));
     o.format = OutputFormatOf(texts.format, o.outputFile);
-    if (o.inputs.empty() && !o.matchReference)
+    InterpretLut(o);
+    if (o.inputs.empty() && !o.matchReference && o.exportLut.empty())
         throw CLI::ValidationError(Tr("no picture file or folder given"));
 }
 

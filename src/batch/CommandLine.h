@@ -2,6 +2,7 @@
 // The command line of tintara-batch: what it asks for, read with CLI11. Nothing here touches a
 // file; a bad command line is reported before any work starts.
 #include "ImageFormat.h"
+#include "LutFiles.h"
 #include "MatchReference.h"
 #include "Tints.h"
 
@@ -18,6 +19,9 @@ struct BatchOptions {
     std::optional<std::string> sample;          // -s, the sample's name as typed
     std::optional<std::string> matchReference;  // --match
     std::optional<PictureRegion> matchRegion;   // --match-region
+    std::string exportLut;                      // --export-lut
+    LutKind lutKind = LutKind::Cube;            // the kind its extension names
+    std::optional<int> lutSize;                 // --lut-size
     std::string outputFile;                     // -o, kStandardStream for standard output
     std::string outputFolder;                   // -d
     bool recursive = false;                     // -r

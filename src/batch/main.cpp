@@ -3,8 +3,11 @@
 #include "BatchRun.h"
 #include "CommandLine.h"
 #include "FailureText.h"
+#include "ImageFormat.h"
+#include "LutFiles.h"
 #include "Format.h"
 #include "MatchReference.h"
+#include "Picture.h"
 #include "QuotedName.h"
 #include "Registry.h"
 #include "StandardStreams.h"
@@ -117,6 +120,24 @@ std::optional<Tint> MatchTint(const BatchOptions& options)
     return estimate.tint;
 }
 
+// --export-lut: the tint's lookup table written; false, said in a line, when it cannot be.
+bool ExportLut(const BatchOptions& options, Tint tint)
+{
+    const TintTable table = BuildTintTable(tint.Cb, tint.Cr);
+    try {
+        if (options.lutKind == LutKind::Cube)
+            WriteCubeLut(options.exportLut, table, options.lutSize.value_or(kDefaultCubeSize), "Tintara " + TintText(tint));
+        else
+            WriteHaldClut(options.exportLut, *FormatForExtension(FileExtension(options.exportLut)), table);
+    } catch (const std::exception& e) {
+        Report(FailureText(e, {options.exportLut, options.exportLut, {}}));
+        return false;
+    }
+    if (options.verbose)
+        Report(Format(Tr("tint %s written as a lookup table to %s"), {TintText(tint), QuotedName(options.exportLut)}));
+    return true;
+}
+
 // The tint given on the command line, or else the one the window stored, said with -v.
 std::optional<Tint> GivenTint(const BatchOptions& options)
 {
@@ -183,9 +204,11 @@ int Run(const BatchOptions& options)
         }
         if (!tint)
             return 1;
-        if (options.inputs.empty())
-            return 0;  // the tint was all that was asked for
     }
+    if (!options.exportLut.empty() && !ExportLut(options, *tint))
+        return 1;
+    if (options.inputs.empty())
+        return 0;  // the tint or its table was all that was asked for
     RunSettings settings;
     settings.convert = {BuildTintTable(tint->Cb, tint->Cr), options.format, options.quality,
                         options.autoOrient, options.strip, options.strict};
