@@ -11,7 +11,7 @@ _tintara_batch()
     esac
     if [[ $cur == -?* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '-t --tint -s --sample --match --match-region --export-lut --lut-size -o -d -r -f --quality
-            --auto-orient --strip -j -n --no-clobber --dry-run -q -v --strict -h --help --version' -- "$cur")
+            --auto-orient --keep-luminance --strip -j -n --no-clobber --dry-run -q -v --strict -h --help --version' -- "$cur")
         return
     fi
     compopt -o filenames 2>/dev/null

@@ -133,6 +133,9 @@ void AddOptions(CLI::App& app, BatchOptions& o, OptionTexts& texts)
     app.add_flag("--auto-orient", o.autoOrient,
                  Tr("turn pictures upright as their EXIF orientation says (by default their rows are kept as "
                     "stored, as the window keeps them)"));
+    app.add_flag("--keep-luminance", o.keepLuminance,
+                 Tr("JPEG to JPEG: keep the file's luminance coefficients as they are (no second quantisation) "
+                    "and make its chroma the tint"));
     app.add_flag("--strip", o.strip, Tr("write no colour profile, EXIF, XMP or resolution into the outputs"));
     app.add_option("-j", o.jobs, Tr("pictures converted at once (default: the number of processors)"))
         ->type_name("N")
@@ -191,6 +194,24 @@ void InterpretLut(BatchOptions& o)
     o.lutKind = *kind;
 }
 
+// Options --keep-luminance cannot go with: it copies the JPEG file's luminance as it is and gives
+// every pixel one chroma, so nothing may decode, turn or tone the picture by its luminance levels.
+// The split tone's options and --neutral-ends belong here too.
+constexpr const char* kNotWithKeptLuminance[] = {"--auto-orient", "--quality"};
+
+void InterpretKeptLuminance(const CLI::App& app, const BatchOptions& o)
+{
+    if (!o.keepLuminance)
+        return;
+    for (const char* name : kNotWithKeptLuminance)
+        if (app.count(name) > 0)
+            throw CLI::ValidationError(Format(Tr("--keep-luminance and %s cannot be given together: it keeps the JPEG "
+                                                 "file's luminance as it is, with one chroma for every pixel"),
+                                              {name}));
+    if (o.format != ImageFormat::Jpeg)
+        throw CLI::ValidationError("--keep-luminance", Tr("writes JPEG files only: give -f jpeg or -o NAME.jpg"));
+}
+
 // What the options mean together, beyond what CLI11 checks one by one.
 void Interpret(const CLI::App& app, BatchOptions& o, const OptionTexts& texts)
 {
@@ -212,6 +233,7 @@ void Interpret(const CLI::App& app, BatchOptions& o, const OptionTexts& texts)
                                    Format(Tr("'%s' is no region X,Y,W,H of whole numbers, its size at least 1"), {texts.region}));
     o.format = OutputFormatOf(texts.format, o.outputFile);
     InterpretLut(o);
+    InterpretKeptLuminance(app, o);
     if (o.inputs.empty() && !o.matchReference && o.exportLut.empty())
         throw CLI::ValidationError(Tr("no picture file or folder given"));
 }

@@ -29,6 +29,7 @@ struct BatchOptions {
     std::optional<int> quality;                 // --quality: JPEG's (90 without it), lossy WebP's
     bool autoOrient = false;                    // --auto-orient
     bool strip = false;                         // --strip
+    bool keepLuminance = false;                 // --keep-luminance
     int jobs = 0;                               // -j; 0 for the number of processors
     bool noClobber = false;                     // -n, --no-clobber
     bool dryRun = false;                        // --dry-run

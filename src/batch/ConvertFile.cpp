@@ -1,8 +1,13 @@
 #include "ConvertFile.h"
 
 #include "ColourProfile.h"
+#include "FileWriters.h"
+#include "InputFile.h"
+#include "JpegMarkers.h"
+#include "JpegTintedCopy.h"
 #include "PictureFiles.h"
 #include "StandardStreams.h"
+#include "Translation.h"
 #include "Upright.h"
 
 #include <filesystem>
@@ -26,6 +31,26 @@ void MakeNamedFolder(const BatchJob& job)
     std::filesystem::create_directories(named, ignored);
 }
 
+// --keep-luminance: the JPEG file's coefficients copied with its chroma made the tint; a file of
+// any other format fails.
+ConvertedPicture ConvertKeepingLuminance(const std::string& input, const BatchJob& job, const ConvertSettings& settings)
+{
+    if (FormatOfFile(input) != ImageFormat::Jpeg)
+        throw std::runtime_error(Tr("--keep-luminance tones JPEG files only"));
+    const std::vector<uint8_t> bytes = ReadFileBytes(input);
+    JpegTintedFile toned;
+    const auto write = [&](std::span<const uint8_t> file, const JpegTintedFile& picture) {
+        toned = picture;
+        if (settings.strict && !toned.warning.empty())
+            throw WarningRefused(toned.warning);
+        if (job.output != kStandardStream)
+            MakeNamedFolder(job);
+        WriteFileWhole(OutputFor(job.output, job.outputFolder), file, kBatchFlush);
+    };
+    TintJpegCoefficients(bytes, settings.tint.Cb, settings.tint.Cr, !settings.strip, write);
+    return {toned.width, toned.height, ReadJpegMetadata(bytes).orientation != 1, toned.warning};
+}
+
 }  // namespace
 
 ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& settings, Processors processors,
@@ -34,7 +59,10 @@ ConvertedPicture ConvertFile(const BatchJob& job, const ConvertSettings& setting
     std::optional<StandardInputCopy> standardInput;
     if (job.input == kStandardStream)
         standardInput.emplace();
-    std::unique_ptr<RowSource> source = OpenPicture(standardInput ? standardInput->Path() : job.input);
+    const std::string& input = standardInput ? standardInput->Path() : job.input;
+    if (settings.keepLuminance)
+        return ConvertKeepingLuminance(input, job, settings);
+    std::unique_ptr<RowSource> source = OpenPicture(input);
     const bool oriented = source->Metadata().orientation != 1;
     if (settings.autoOrient)
         source = Upright(std::move(source));

@@ -211,7 +211,7 @@ int Run(const BatchOptions& options)
         return 0;  // the tint or its table was all that was asked for
     RunSettings settings;
     settings.convert = {BuildTintTable(tint->Cb, tint->Cr), options.format, options.quality,
-                        options.autoOrient, options.strip, options.strict};
+                        options.autoOrient, options.strip, options.strict, options.keepLuminance, *tint};
     settings.jobs = options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     settings.quiet = options.quiet;
     settings.verbose = options.verbose;
