@@ -22,12 +22,22 @@ inline constexpr int kLeastLevels = 32;
 // monotone of one tint. A scan with noise spreads two or three steps; a colour photo, tens.
 inline constexpr double kMonotoneSpread = 6.0;
 
+// How far apart the chromas of the darkest and the lightest third of a picture must lie for it to
+// be a split tone, its chroma moving with the luminance; a scan's paper cast moves them a step
+// or two.
+inline constexpr double kSplitApart = 4.0;
+inline constexpr int kMostLuminance = 254;  // the colour rule's luminance never exceeds it
+
 struct TintMeasure {
     double cb = 0, cr = 0;  // the median chroma of the measured pixels, each axis on its own
     Tint tint;              // that median rounded, within the plane
     double spread = 0;      // the median distance of the measured pixels' chroma from it
     int64_t measured = 0;   // the pixels measured
     int64_t within = 0;     // of them, those within one step of the tint on both axes
+    // A split tone: when the median chromas of the darkest and the lightest third of the pixels
+    // measured lie more than kSplitApart apart and each third spreads no more than a monotone,
+    // the tints at luminance 0 and kMostLuminance on the line through them.
+    std::optional<Tint> shadows, highlights;
 };
 
 // The measure of the picture's mid-tones, each pixel's chroma the colour rule's inverse

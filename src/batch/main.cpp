@@ -69,6 +69,12 @@ std::optional<Tint> MeasuredTint(const std::string& reference, const TBitmap& pi
                       {QuotedName(reference)}));
         return std::nullopt;
     }
+    if (m->shadows) {
+        Report(Format(Tr("%s is a split tone, its chroma moving with the luminance: about %s at black and %s at "
+                         "white; one tint cannot give it"),
+                      {QuotedName(reference), TintText(*m->shadows), TintText(*m->highlights)}));
+        return std::nullopt;
+    }
     if (m->spread > kMonotoneSpread) {
         Report(Format(Tr("%s is not a monotone of one tint: %d of its %d pixels fit the nearest, %s"),
                       {QuotedName(reference), std::to_string(PixelsOfTint(picture, nearest)),

@@ -1,7 +1,7 @@
 // --match on the real command: the tint of its own outputs in every format it writes, lossless
 // and lossy, found again; a simulated print measured within a step; a part of a picture
-// measured with --match-region; pictures that are no monotone, and regions that are wrong,
-// refused.
+// measured with --match-region; a split tone told with its two end tints; pictures that are no
+// monotone, and regions that are wrong, refused.
 #include "ColourRule.h"
 #include "PicturePipeline.h"
 #include "Tints.h"
@@ -145,6 +145,53 @@ TEST_F(MatchTest, ARegionMeasuresAPartAndIsCheckedAgainstThePicture)
         EXPECT_EQ(outcome.status, row.status) << outcome.err;
         EXPECT_EQ(Printed(outcome), row.tint);
         EXPECT_NE(outcome.err.find(row.errorText), std::string::npos) << outcome.err;
+    }
+}
+
+// Each pixel the colour rule at its luminance with a chroma that moves from the shadows' to the
+// highlights' across the luminance range.
+TBitmap SplitToned(const TBitmap& photo, Tint shadows, Tint highlights)
+{
+    TBitmap toned(photo.Width(), photo.Height(), 24);
+    for (int y = 0; y < photo.Height(); ++y)
+        for (int x = 0; x < photo.Width(); ++x) {
+            const uint8_t* p = photo.ScanLine(y) + 3 * x;
+            const int l = Luminance(p[2], p[1], p[0]);
+            const uint32_t c = YCbCrToColor(l, shadows.Cb + (highlights.Cb - shadows.Cb) * l / 254,
+                                            shadows.Cr + (highlights.Cr - shadows.Cr) * l / 254);
+            uint8_t* q = toned.ScanLine(y) + 3 * x;
+            q[0] = uint8_t(c >> 16), q[1] = uint8_t(c >> 8), q[2] = uint8_t(c);
+        }
+    return toned;
+}
+
+TEST_F(MatchTest, ASplitToneIsToldWithItsTintsAtBlackAndWhite)
+{
+    const TBitmap photo = BitmapOf(ReadPicture((folder_ / "photo.jpg").string(), 24));
+    struct Row {
+        Tint shadows, highlights;
+        bool split;
+    };
+    // A drift of a step or two across the range, as a scan's paper cast gives, stays a monotone.
+    const Row rows[] = {{{-25, 0}, {20, 30}, true}, {{10, -20}, {-10, 20}, true}, {{4, 15}, {6, 17}, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(TintText(row.shadows) + " " + TintText(row.highlights));
+        WriteBytes(folder_ / "split.jpg", EncodeJpeg(SplitToned(photo, row.shadows, row.highlights), 90));
+        const Outcome outcome = RunBatch(folder_, {"--match", "split.jpg"});
+        EXPECT_EQ(outcome.status, row.split ? 1 : 0) << outcome.err;
+        Tint black, white;
+        const size_t at = outcome.err.find("luminance: about ");
+        ASSERT_EQ(at != std::string::npos, row.split) << outcome.err;
+        if (!row.split)
+            continue;
+        ASSERT_EQ(std::sscanf(outcome.err.c_str() + at, "luminance: about %d,%d at black and %d,%d", &black.Cb, &black.Cr,
+                              &white.Cb, &white.Cr),
+                  4)
+            << outcome.err;
+        for (const auto& [found, given] : {std::pair{black, row.shadows}, std::pair{white, row.highlights}}) {
+            EXPECT_LE(std::abs(found.Cb - given.Cb), 3) << outcome.err;
+            EXPECT_LE(std::abs(found.Cr - given.Cr), 3) << outcome.err;
+        }
     }
 }
 
