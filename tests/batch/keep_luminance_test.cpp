@@ -16,6 +16,7 @@ TEST(KeepLuminance, TonesJpegFilesAndRefusesWhatItCannotHonour)
     const fs::path folder = mkdtemp(pattern.data());
     const std::vector<uint8_t> photo = ReadBytes(std::string(TINTARA_JPEG_DATA) + "/progressive.jpg");
     WriteBytes(folder / "photo.jpg", photo);
+    WriteBytes(folder / "cut.jpg", ReadBytes(std::string(TINTARA_JPEG_DATA) + "/truncated.jpg"));
     WriteBytes(folder / "good.bmp", ReadBytes(std::string(TINTARA_JPEG_DATA) + "/baseline420.bgr24.bmp"));
     struct Row {
         std::vector<std::string> args;
@@ -29,6 +30,8 @@ TEST(KeepLuminance, TonesJpegFilesAndRefusesWhatItCannotHonour)
         {{"--keep-luminance", "--auto-orient", "-t", "5,16", "-o", "x.jpg", "photo.jpg"}, 2, "--auto-orient cannot"},
         {{"--keep-luminance", "--quality", "80", "-t", "5,16", "-o", "x.jpg", "photo.jpg"}, 2, "--quality cannot"},
         {{"--keep-luminance", "-t", "5,16", "-o", "x.jpg", "good.bmp"}, 1, "tones JPEG files only"},
+        {{"--keep-luminance", "--strict", "-t", "5,16", "-o", "x.jpg", "cut.jpg"}, 1, "(not written: --strict)"},
+        {{"--keep-luminance", "-t", "5,16", "-o", "cut-toned.jpg", "cut.jpg"}, 0, "cut.jpg: warning: Premature end"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args[row.args.size() - 2]);
@@ -43,6 +46,7 @@ TEST(KeepLuminance, TonesJpegFilesAndRefusesWhatItCannotHonour)
     EXPECT_TRUE(ReadBytes(folder / "toned" / "photo.jpg") == expected);
     EXPECT_FALSE(fs::exists(folder / "out.png"));
     EXPECT_FALSE(fs::exists(folder / "x.jpg"));
+    EXPECT_TRUE(fs::exists(folder / "cut-toned.jpg"));
     fs::remove_all(folder);
 }
 

@@ -3,6 +3,7 @@
 // from the very coefficients and table; every chroma sample decodes to the tint; the markers,
 // EXIF, XMP and the colour profile, the sampling, the progression and the restart interval are
 // the input's.
+#include "Exception.h"
 #include "JpegEncoder.h"
 #include "JpegTintedCopy.h"
 
@@ -201,6 +202,22 @@ TEST(JpegTintedCopy, KeepsTheLuminanceAndMakesEveryChromaSampleTheTint)
             EXPECT_EQ(toned.picture.width, input.filename() == "odd17x13.jpg" ? 17 : input.filename() == "metadata.jpg" ? 40 : 64);
         }
     fs::remove_all(folder);
+}
+
+TEST(JpegTintedCopy, FilesItCannotToneAreRefusedAndDamageIsSaid)
+{
+    const fs::path data = fs::path(TINTARA_TEST_DATA) / "jpeg";
+    for (const char* name : {"cmyk.jpg", "not a JPEG file"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> file = fs::exists(data / name) ? ReadAll(data / name) : std::vector<uint8_t>(100, 'x');
+        bool taken = false;
+        EXPECT_THROW(TintJpegCoefficients(file, 5, 16, true, [&](std::span<const uint8_t>, const JpegTintedFile&) { taken = true; }),
+                     EJPEG);
+        EXPECT_FALSE(taken);
+    }
+    const Toned cut = Tint(ReadAll(data / "truncated.jpg"), 5, 16, true);
+    EXPECT_NE(cut.picture.warning.find("Premature end of JPEG file"), std::string::npos) << cut.picture.warning;
+    EXPECT_EQ(ReadCoefficients(cut.bytes).blocks.size(), 3u);
 }
 
 TEST(JpegTintedCopy, MarkersAreLeftOutWhenAsked)
