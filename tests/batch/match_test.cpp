@@ -65,7 +65,8 @@ TEST_F(MatchTest, TheCommandsOwnOutputsGiveTheirTintBack)
                               {"png-named.jpg", {"-f", "png"}, 0},
                               {"q90.jpg", {"--quality", "90"}, 0},
                               {"q75.jpg", {"--quality", "75"}, 0},
-                              {"lossy.webp", {"--quality", "75"}, 1}};
+                              {"lossy.webp", {"--quality", "75"}, 1},
+                              {"kept.jpg", {"--keep-luminance"}, 0}};
     const Tint tints[] = {{5, 16}, {-22, 16}, {0, 0}, {1, 0}, {0, 1}, {30, 30}, {-40, -20}, {12, -7}, {-60, 40}};
     for (const Output& output : outputs)
         for (Tint tint : tints) {
