@@ -15,7 +15,7 @@ _tintara_batch()
     fi
     local samples='suntan bw sepia'
     local formats='bmp jpeg jpg png tiff webp'
-    local options='-t --tint -s --sample --match --shadows --highlights --balance --neutral-ends --wedge --ring-around --grid --step -o --output -d --output-folder -r --recursive -f --format --quality --auto-orient --strip -j --jobs -n --no-clobber --dry-run -q --quiet -v --verbose --strict -h --help --version'
+    local options='-t --tint -s --sample --match --match-region --export-lut --lut-size --shadows --highlights --balance --neutral-ends --wedge --ring-around --grid --step -o --output -d --output-folder -r --recursive -f --format --quality --auto-orient --keep-luminance --strip -j --jobs -n --no-clobber --dry-run -q --quiet -v --verbose --strict -h --help --version'
     case $option in
         -s | --sample | --shadows | --highlights) mapfile -t COMPREPLY < <(compgen -P "$given" -W "$samples" -- "$cur") ;;
         -f | --format) mapfile -t COMPREPLY < <(compgen -P "$given" -W "$formats" -- "$cur") ;;
@@ -23,7 +23,7 @@ _tintara_batch()
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -P "$given" -d -- "$cur")
             ;;
-        -t | --tint | -j | --jobs | --quality | --balance | --grid | --step) COMPREPLY=() ;;
+        -t | --tint | -j | --jobs | --quality | --balance | --grid | --step | --match-region | --lut-size) COMPREPLY=() ;;
         *)
             if [[ $cur == -* && -z $given ]]; then
                 mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")

@@ -3,6 +3,9 @@
 complete -c tintara-batch -s t -l tint -x -d 'the tint as CB,CR'
 complete -c tintara-batch -s s -l sample -x -a 'suntan bw sepia' -d "one of the window's samples"
 complete -c tintara-batch -l match -r -F -d 'tell the tint of a monotone picture'
+complete -c tintara-batch -l match-region -x -d 'measure only this part of the reference'
+complete -c tintara-batch -l export-lut -r -F -d 'write the tint as a lookup table (.cube, .png, .tif)'
+complete -c tintara-batch -l lut-size -x -d 'points a side of a .cube file'
 complete -c tintara-batch -l shadows -x -a 'suntan bw sepia' -d 'split tone: the tint of the darkest level'
 complete -c tintara-batch -l highlights -x -a 'suntan bw sepia' -d 'split tone: the tint of the lightest level'
 complete -c tintara-batch -l balance -x -d "where the split tone's two tints meet"
@@ -17,6 +20,7 @@ complete -c tintara-batch -s r -l recursive -d 'descend into folders'
 complete -c tintara-batch -s f -l format -x -a 'bmp jpeg jpg png tiff webp' -d 'output format'
 complete -c tintara-batch -l quality -x -d 'JPEG quality, or lossy WebP at this quality'
 complete -c tintara-batch -l auto-orient -d 'turn pictures upright as their EXIF orientation says'
+complete -c tintara-batch -l keep-luminance -d 'JPEG to JPEG: keep the luminance coefficients, make the chroma the tint'
 complete -c tintara-batch -l strip -d 'write no colour profile, EXIF, XMP or resolution'
 complete -c tintara-batch -s j -l jobs -x -d 'pictures converted at once'
 complete -c tintara-batch -s n -l no-clobber -d 'keep outputs that exist'

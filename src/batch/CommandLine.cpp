@@ -89,17 +89,17 @@ CLI::Validator OneOf(const std::vector<std::string>& names)
         "");
 }
 
-// The texts of --shadows and --highlights, read once the parse is done.
-struct EndTexts {
-    std::string shadows, highlights;
+// The texts of options whose values are read in Interpret.
+struct OptionTexts {
+    std::string tint, sample, format, region, shadows, highlights;
 };
 
-void AddToning(CLI::App& app, BatchOptions& o, EndTexts& ends)
+void AddToning(CLI::App& app, BatchOptions& o, OptionTexts& texts)
 {
-    app.add_option("--shadows", ends.shadows, Tr("split tone: the tint of the darkest level, as CB,CR or a sample's name"))
+    app.add_option("--shadows", texts.shadows, Tr("split tone: the tint of the darkest level, as CB,CR or a sample's name"))
         ->type_name("CB,CR")
         ->check(NotEmpty());
-    app.add_option("--highlights", ends.highlights,
+    app.add_option("--highlights", texts.highlights,
                    Tr("split tone: the tint of the lightest level, as CB,CR or a sample's name (an end not given "
                       "is neutral, 0,0)"))
         ->type_name("CB,CR")
@@ -146,18 +146,35 @@ void RefuseSheetFormat(const char* option, const std::string& path, std::initial
                                                   {QuotedName(path), names}));
 }
 
-void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::string& sampleName, std::string& format)
+void AddOptions(CLI::App& app, BatchOptions& o, OptionTexts& texts)
 {
-    app.add_option("-t,--tint", tintText, Format(Tr("the tint as CB,CR: %s"), {TintRange()}))
+    app.add_option("-t,--tint", texts.tint, Format(Tr("the tint as CB,CR: %s"), {TintRange()}))
         ->type_name("CB,CR")
         ->check(NotEmpty());
-    app.add_option("-s,--sample", sampleName, Format(Tr("one of the window's samples: %s"), {SampleList()}))
+    app.add_option("-s,--sample", texts.sample, Format(Tr("one of the window's samples: %s"), {SampleList()}))
         ->type_name(Tr("NAME"))
         ->check(NotEmpty());
     app.add_option("--match", o.matchReference,
                    Tr("tell the tint of a monotone picture; print it as CB,CR and apply it to the files given"))
         ->type_name(Tr("REF"))
         ->check(NotEmpty());
+    app.add_option("--match-region", texts.region,
+                   Tr("measure only this part of --match's picture: its corner and size in pixels, in the rows "
+                      "as stored"))
+        ->type_name("X,Y,W,H")
+        ->check(NotEmpty())
+        ->needs("--match");
+    app.add_option("--export-lut", o.exportLut,
+                   Tr("write the tint as a colour lookup table for other programs: FILE.cube a 3D LUT, FILE.png or "
+                      "FILE.tif a Hald CLUT of level 16 (exact for 8-bit pictures)"))
+        ->type_name(Tr("FILE"))
+        ->check(NotEmpty());
+    app.add_option("--lut-size", o.lutSize,
+                   Format(Tr("the points a side of a .cube file, %d..%d (default %d)"),
+                          {std::to_string(kLeastCubeSize), std::to_string(kMostCubeSize), std::to_string(kDefaultCubeSize)}))
+        ->type_name("N")
+        ->check(IntegerIn(kLeastCubeSize, kMostCubeSize))
+        ->needs("--export-lut");
     app.add_option("-o,--output", o.outputFile, Tr("write the one input's result to FILE (- for standard output)"))
         ->type_name(Tr("FILE"))
         ->check(NotEmpty());
@@ -165,7 +182,7 @@ void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::stri
         ->type_name(Tr("FOLDER"))
         ->check(NotEmpty());
     app.add_flag("-r,--recursive", o.recursive, Tr("descend into folders (with -d, their sub-folders are mirrored)"));
-    app.add_option("-f,--format", format,
+    app.add_option("-f,--format", texts.format,
                    Tr("output format: bmp (the window's bytes, the default), jpeg or jpg, png, tiff, webp; "
                       "without it, the extension of -o"))
         ->type_name(Tr("FORMAT"))
@@ -179,6 +196,9 @@ void AddOptions(CLI::App& app, BatchOptions& o, std::string& tintText, std::stri
     app.add_flag("--auto-orient", o.autoOrient,
                  Tr("turn pictures upright as their EXIF orientation says (by default their rows are kept as "
                     "stored, as the window keeps them)"));
+    app.add_flag("--keep-luminance", o.keepLuminance,
+                 Tr("JPEG to JPEG: keep the file's luminance coefficients as they are (no second quantisation) "
+                    "and make its chroma the tint"));
     app.add_flag("--strip", o.strip, Tr("write no colour profile, EXIF, XMP or resolution into the outputs"));
     app.add_option("-j,--jobs", o.jobs, Tr("pictures converted at once (default: the number of processors)"))
         ->type_name("N")
@@ -280,12 +300,12 @@ void InterpretRingAround(const CLI::App& app, const BatchOptions& o)
         throw CLI::ValidationError("--ring-around", Tr("a sheet is toned around one tint, not a split tone"));
 }
 
-void InterpretToning(const CLI::App& app, BatchOptions& o, const EndTexts& ends)
+void InterpretToning(const CLI::App& app, BatchOptions& o, const OptionTexts& texts)
 {
     OneAtMost(app, {"--tint", "--sample", "--match", "--shadows"});
     OneAtMost(app, {"--tint", "--sample", "--match", "--highlights"});
-    InterpretEnd("--shadows", ends.shadows, o.shadows, o.shadowsSample);
-    InterpretEnd("--highlights", ends.highlights, o.highlights, o.highlightsSample);
+    InterpretEnd("--shadows", texts.shadows, o.shadows, o.shadowsSample);
+    InterpretEnd("--highlights", texts.highlights, o.highlights, o.highlightsSample);
     if (app.count("--balance") > 0 && !o.shadows && !o.highlights)
         throw CLI::ValidationError("--balance", Tr("it moves a split tone's meeting point: give --shadows or --highlights"));
     if (!o.wedge.empty())
@@ -293,10 +313,44 @@ void InterpretToning(const CLI::App& app, BatchOptions& o, const EndTexts& ends)
     InterpretRingAround(app, o);
 }
 
-// What the options mean together, beyond what CLI11 checks one by one.
-void Interpret(const CLI::App& app, BatchOptions& o, const std::string& tintText, const std::string& sampleName,
-               const std::string& format, const EndTexts& ends)
+// The kind of table --export-lut's extension names, and a size only for a .cube file.
+void InterpretLut(BatchOptions& o)
 {
+    if (o.exportLut.empty())
+        return;
+    const std::optional<LutKind> kind = LutKindForExtension(FileExtension(o.exportLut));
+    if (!kind)
+        throw CLI::ValidationError("--export-lut", Format(Tr("the extension of %s names no lookup table written here "
+                                                             "(cube, png, tif)"),
+                                                          {QuotedName(o.exportLut)}));
+    if (*kind == LutKind::Hald && o.lutSize)
+        throw CLI::ValidationError("--lut-size", Tr("sets the points of a .cube file; a Hald CLUT has one for every 8-bit "
+                                                    "value"));
+    o.lutKind = *kind;
+}
+
+// Options --keep-luminance cannot go with: it copies the JPEG file's luminance as it is and gives
+// every pixel one chroma, so nothing may decode, turn or tone the picture by its luminance levels.
+constexpr const char* kNotWithKeptLuminance[] = {"--auto-orient", "--quality", "--shadows", "--highlights",
+                                                 "--neutral-ends"};
+
+void InterpretKeptLuminance(const CLI::App& app, const BatchOptions& o)
+{
+    if (!o.keepLuminance)
+        return;
+    for (const char* name : kNotWithKeptLuminance)
+        if (app.count(name) > 0)
+            throw CLI::ValidationError(Format(Tr("--keep-luminance and %s cannot be given together: it keeps the JPEG "
+                                                 "file's luminance as it is, with one chroma for every pixel"),
+                                              {name}));
+    if (o.format != ImageFormat::Jpeg)
+        throw CLI::ValidationError("--keep-luminance", Tr("writes JPEG files only: give -f jpeg or -o NAME.jpg"));
+}
+
+// What the options mean together, beyond what CLI11 checks one by one.
+void Interpret(const CLI::App& app, BatchOptions& o, const OptionTexts& texts)
+{
+    const std::string &tintText = texts.tint, &sampleName = texts.sample;
     // "--" is left among the extras once it has ended the options.
     for (const std::string& extra : app.remaining())
         if (extra != "--") {
@@ -304,7 +358,7 @@ void Interpret(const CLI::App& app, BatchOptions& o, const std::string& tintText
             throw CLI::ValidationError(Format(Tr("unknown option %s"), {name}) + Suggestion(name, OptionNames(app)));
         }
     OneAtMost(app, {"--tint", "--sample", "--match"});
-    InterpretToning(app, o, ends);
+    InterpretToning(app, o, texts);
     OneAtMost(app, {"--output", "--output-folder"});
     OneAtMost(app, {"--quiet", "--verbose"});
     if (!tintText.empty() && !(o.tint = ParseTint(tintText)))
@@ -314,9 +368,14 @@ void Interpret(const CLI::App& app, BatchOptions& o, const std::string& tintText
                                                    Suggestion(sampleName, SampleNames()));
     if (!sampleName.empty())
         o.sample = sampleName;
-    o.format = OutputFormatOf(format, o.outputFile);
+    if (!texts.region.empty() && !(o.matchRegion = ParseRegion(texts.region)))
+        throw CLI::ValidationError("--match-region",
+                                   Format(Tr("'%s' is no region X,Y,W,H of whole numbers, its size at least 1"), {texts.region}));
+    o.format = OutputFormatOf(texts.format, o.outputFile);
     RefuseFileAsFolder(o.outputFolder);
-    if (o.inputs.empty() && !o.matchReference && o.wedge.empty())
+    InterpretLut(o);
+    InterpretKeptLuminance(app, o);
+    if (o.inputs.empty() && !o.matchReference && o.wedge.empty() && o.exportLut.empty())
         throw CLI::ValidationError(Tr("no picture file or folder given"));
 }
 
@@ -406,14 +465,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     app.set_version_flag("--version", Version(), Tr("print the version and licence and exit"));
     app.allow_extras();
     BatchOptions o;
-    std::string tintText, sampleName, format;
-    EndTexts ends;
-    AddOptions(app, o, tintText, sampleName, format);
-    AddToning(app, o, ends);
+    OptionTexts texts;
+    AddOptions(app, o, texts);
+    AddToning(app, o, texts);
     try {
         RefuseFlagValues(app, argc, argv);
         app.parse(argc, argv);
-        Interpret(app, o, tintText, sampleName, format, ends);
+        Interpret(app, o, texts);
     } catch (const CLI::CallForHelp&) {
         return {std::nullopt, 0, Help(app)};
     } catch (const CLI::CallForVersion&) {

@@ -2,6 +2,8 @@
 // The command line of tintara-batch: what it asks for, read with CLI11. Nothing here writes a
 // file (only -d's folder is looked at); a bad command line is reported before any work starts.
 #include "ImageFormat.h"
+#include "LutFiles.h"
+#include "MatchReference.h"
 #include "RingAround.h"
 #include "SheetFile.h"
 #include "Tints.h"
@@ -27,6 +29,10 @@ struct BatchOptions {
     std::string ringAround;                     // --ring-around: the sheet's file
     int grid = kRingAroundGridDefault;          // --grid
     int step = kRingAroundStepDefault;          // --step
+    std::optional<PictureRegion> matchRegion;   // --match-region
+    std::string exportLut;                      // --export-lut
+    LutKind lutKind = LutKind::Cube;            // the kind its extension names
+    std::optional<int> lutSize;                 // --lut-size
     std::string outputFile;                     // -o, kStandardStream for standard output
     std::string outputFolder;                   // -d
     bool recursive = false;                     // -r
@@ -34,6 +40,7 @@ struct BatchOptions {
     std::optional<int> quality;                 // --quality: JPEG's (90 without it), lossy WebP's
     bool autoOrient = false;                    // --auto-orient
     bool strip = false;                         // --strip
+    bool keepLuminance = false;                 // --keep-luminance
     int jobs = 0;                               // -j; 0 for the number of processors
     bool noClobber = false;                     // -n, --no-clobber
     bool dryRun = false;                        // --dry-run

@@ -1,6 +1,10 @@
 #include "ConvertFile.h"
 
+#include "FileWriters.h"
 #include "Format.h"
+#include "InputFile.h"
+#include "JpegMarkers.h"
+#include "JpegTintedCopy.h"
 #include "Messages.h"
 #include "OutputMetadata.h"
 #include "PictureFiles.h"
@@ -42,6 +46,26 @@ OutputPath OutputOf(const BatchJob& job, const std::shared_ptr<const OutputFolde
     return OutputFor(job.output, job.outputFolder, wake);
 }
 
+// --keep-luminance: the JPEG file's coefficients copied with its chroma made the tint; a file of
+// any other format fails.
+ConvertedPicture ConvertKeepingLuminance(const std::string& input, const BatchJob& job,
+                                         const std::shared_ptr<const OutputFolder>& outputFolder,
+                                         const ConvertSettings& settings, const StopRequest& stop)
+{
+    if (FormatOfFile(input) != ImageFormat::Jpeg)
+        throw std::runtime_error(Tr("--keep-luminance tones JPEG files only"));
+    const std::vector<uint8_t> bytes = ReadFileBytes(input);
+    JpegTintedFile toned;
+    const auto write = [&](std::span<const uint8_t> file, const JpegTintedFile& picture) {
+        toned = picture;
+        if (settings.strict && !toned.warning.empty())
+            throw WarningRefused(toned.warning);
+        WriteFileWhole(OutputOf(job, outputFolder, stop.Wake()), file, kBatchFlush);
+    };
+    TintJpegCoefficients(bytes, settings.tint.Cb, settings.tint.Cr, !settings.strip, write);
+    return {toned.width, toned.height, ReadJpegMetadata(bytes).orientation != 1, false, toned.warning};
+}
+
 // What the reading met and made good, and the metadata it left out for its size, in one line.
 std::string PictureWarning(const RowSource& source)
 {
@@ -62,9 +86,12 @@ ConvertedPicture Convert(const BatchJob& job, const std::shared_ptr<const Output
     std::optional<StandardInputCopy> standardInput;
     if (job.input == kStandardStream)
         standardInput.emplace(stop.Wake());
+    const std::string& input = standardInput ? standardInput->Path() : job.input;
+    if (settings.keepLuminance)
+        return ConvertKeepingLuminance(input, job, outputFolder, settings, stop);
     const bool keepsMetadata = !settings.strip && KeepsMetadata(settings.format);
-    std::unique_ptr<RowSource> source = OpenPicture(standardInput ? standardInput->Path() : job.input,
-                                                    keepsMetadata ? MetadataReading::All : MetadataReading::OrientationOnly);
+    std::unique_ptr<RowSource> source =
+        OpenPicture(input, keepsMetadata ? MetadataReading::All : MetadataReading::OrientationOnly);
     const bool oriented = source->Metadata().orientation != 1;
     if (settings.autoOrient)
         source = Upright(std::move(source));

@@ -7,6 +7,7 @@
 #include "FileWriters.h"
 #include "ImageFormat.h"
 #include "StopRequest.h"
+#include "Tints.h"
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ struct ConvertSettings {
     bool autoOrient = false;     // turn pictures upright as their orientation says
     bool strip = false;          // write no colour profile, EXIF, XMP or resolution
     bool strict = false;         // a picture whose reading met a warning fails, unwritten
+    bool keepLuminance = false;  // JPEG to JPEG: the luminance coefficients kept, the chroma `tint`
+    Tint tint;
 };
 
 // A picture converted: its size, whether it carries an orientation, whether its alpha was

@@ -3,8 +3,11 @@
 #include "BatchRun.h"
 #include "CommandLine.h"
 #include "FailureText.h"
+#include "ImageFormat.h"
+#include "LutFiles.h"
 #include "Format.h"
-#include "PicturePipeline.h"
+#include "MatchReference.h"
+#include "Picture.h"
 #include "QuotedName.h"
 #include "Registry.h"
 #include "StandardStreams.h"
@@ -12,6 +15,7 @@
 #include "StopRequest.h"
 #include "StoredTint.h"
 #include "TintMatch.h"
+#include "TintMeasure.h"
 #include "Translation.h"
 
 #include <signal.h>
@@ -45,12 +49,63 @@ void Report(const std::string& text) { std::fprintf(stderr, "tintara-batch: %s\n
 
 std::string TintText(Tint tint) { return std::to_string(tint.Cb) + "," + std::to_string(tint.Cr); }
 
-// The tint of --match's reference, printed as CB,CR; nothing when the reference is no monotone
-// of one tint.
-std::optional<Tint> MatchTint(const std::string& reference, bool verbose)
+std::string Steps(double value)
 {
-    TBitmap picture = BitmapOf(ReadPicture(reference, kBatchScreenBitsPerPixel));
-    picture.SetBitsPerPixel(24);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+void PrintTint(Tint tint)
+{
+    std::printf("%s\n", TintText(tint).c_str());
+    std::fflush(stdout);
+}
+
+// The tint of a reference that is no exact monotone, measured from its mid-tones' chroma;
+// nothing when it spreads beyond a monotone's, said beside the nearest tint of its colours.
+std::optional<Tint> MeasuredTint(const std::string& reference, const TBitmap& picture, Tint nearest, bool verbose)
+{
+    const std::optional<TintMeasure> m = MeasureTint(picture);
+    if (!m) {
+        Report(Format(Tr("%s: the tint cannot be told: too few of its pixels are mid-tones that its tint leaves unclamped"),
+                      {QuotedName(reference)}));
+        return std::nullopt;
+    }
+    if (m->shadows) {
+        Report(Format(Tr("%s is a split tone, its chroma moving with the luminance: about %s at black and %s at "
+                         "white; one tint cannot give it"),
+                      {QuotedName(reference), TintText(*m->shadows), TintText(*m->highlights)}));
+        return std::nullopt;
+    }
+    if (m->spread > kMonotoneSpread) {
+        Report(Format(Tr("%s is not a monotone of one tint: %d of its %d pixels fit the nearest, %s"),
+                      {QuotedName(reference), std::to_string(PixelsOfTint(picture, nearest)),
+                       std::to_string(int64_t(picture.Width()) * picture.Height()), TintText(nearest)}));
+        Report(Format(Tr("%s: the chroma of its mid-tones spreads %s steps around %s; a monotone's spreads %s at most"),
+                      {QuotedName(reference), Steps(m->spread), TintText(m->tint), Steps(kMonotoneSpread)}));
+        return std::nullopt;
+    }
+    PrintTint(m->tint);
+    Report(Format(Tr("tint %s measured from --match %s: its chroma spreads %s steps around it; %d of the %d pixels "
+                     "measured lie within one step of it"),
+                  {TintText(m->tint), QuotedName(reference), Steps(m->spread), std::to_string(m->within),
+                   std::to_string(m->measured)}));
+    if (verbose)
+        Report(Format(Tr("measured: the median chroma %s,%s of the %d of %d pixels with a luminance from %d to %d and "
+                         "every channel more than %d from 0 and 255 (and so in the tint)"),
+                      {Steps(m->cb), Steps(m->cr), std::to_string(m->measured),
+                       std::to_string(int64_t(picture.Width()) * picture.Height()), std::to_string(kMidToneLow),
+                       std::to_string(kMidToneHigh), std::to_string(kClampMargin - 1)}));
+    return m->tint;
+}
+
+// The tint of --match's reference, printed as CB,CR: exactly the one whose monotone it is, or
+// else measured; nothing when the reference is no monotone of one tint.
+std::optional<Tint> MatchTint(const BatchOptions& options)
+{
+    const std::string& reference = *options.matchReference;
+    const TBitmap picture = ReadReference(reference, options.matchRegion);
     const TintEstimate estimate = EstimateTint(picture);
     switch (estimate.kind) {
     case TintEstimate::Kind::Ambiguous:
@@ -62,20 +117,46 @@ std::optional<Tint> MatchTint(const std::string& reference, bool verbose)
         Report(Format(Tr("%s: the tint cannot be told: every pixel has a channel at 0 or 255"), {QuotedName(reference)}));
         return std::nullopt;
     case TintEstimate::Kind::Nearest:
-        Report(Format(Tr("%s is not a monotone of one tint: %d of its %d pixels fit the nearest, %s"),
-                      {QuotedName(reference), std::to_string(PixelsOfTint(picture, estimate.tint)),
-                       std::to_string(int64_t(picture.Width()) * picture.Height()), TintText(estimate.tint)}));
-        return std::nullopt;
+        return MeasuredTint(reference, picture, estimate.tint, options.verbose);
     case TintEstimate::Kind::Exact:
         break;
     }
-    std::printf("%s\n", TintText(estimate.tint).c_str());
-    std::fflush(stdout);
-    if (verbose)
+    PrintTint(estimate.tint);
+    if (options.verbose)
         Report(Format(Tr("tint %s from --match %s: %d of %d pixels fit it exactly"),
                       {TintText(estimate.tint), QuotedName(reference), std::to_string(PixelsOfTint(picture, estimate.tint)),
                        std::to_string(int64_t(picture.Width()) * picture.Height())}));
     return estimate.tint;
+}
+// The run's tones in words for a file's title and -v: the tint, or the split tone, and the
+// neutral ends.
+std::string TonesText(const BatchOptions& options, Tint tint)
+{
+    std::string text = options.shadows || options.highlights
+                           ? "shadows " + TintText(options.shadows.value_or(Tint{})) + ", highlights " +
+                                 TintText(options.highlights.value_or(Tint{})) + ", balance " +
+                                 std::to_string(options.balance)
+                           : TintText(tint);
+    if (options.neutralEnds > 0)
+        text += ", neutral ends " + std::to_string(options.neutralEnds);
+    return text;
+}
+
+// --export-lut: the run's tones as a lookup table; a failure is said in one line.
+bool ExportLut(const BatchOptions& options, const TintTable& table, const std::string& tones)
+{
+    try {
+        if (options.lutKind == LutKind::Cube)
+            WriteCubeLut(options.exportLut, table, options.lutSize.value_or(kDefaultCubeSize), "Tintara " + tones);
+        else
+            WriteHaldClut(options.exportLut, *FormatForExtension(FileExtension(options.exportLut)), table);
+    } catch (const std::exception& e) {
+        Report(FailureText(e, {options.exportLut, options.exportLut, {}}));
+        return false;
+    }
+    if (options.verbose)
+        Report(Format(Tr("tones %s written as a lookup table to %s"), {tones, QuotedName(options.exportLut)}));
+    return true;
 }
 
 // The tint given on the command line, or else the one the window stored, said with -v.
@@ -184,7 +265,9 @@ int Run(const BatchOptions& options)
     }
     if (options.matchReference) {
         try {
-            tint = MatchTint(*options.matchReference, options.verbose);
+            tint = MatchTint(options);
+        } catch (const RegionOutside& e) {
+            Report(QuotedName(*options.matchReference) + ": " + e.what());
         } catch (const std::exception& e) {
             Report(ReadFailureText(e, *options.matchReference));
         }
@@ -194,8 +277,10 @@ int Run(const BatchOptions& options)
     const TintTable table = TableOf(options, tint.value_or(Tint{}));
     if (!options.wedge.empty() && !WroteWedge(options.wedge, table))
         return 1;
+    if (!options.exportLut.empty() && !ExportLut(options, table, TonesText(options, tint.value_or(Tint{}))))
+        return 1;
     if (options.inputs.empty())
-        return 0;  // the tint or the wedge was all that was asked for
+        return 0;  // the tint, its wedge or its table was all that was asked for
     if (!options.ringAround.empty()) {
         if (!WroteRingAround(planned.jobs.front().input, options, *tint))
             return 1;
@@ -203,8 +288,8 @@ int Run(const BatchOptions& options)
             return 0;  // the sheet instead of the toned picture
     }
     RunSettings settings;
-    settings.convert = {table, options.format, options.quality,
-                        options.autoOrient, options.strip, options.strict};
+    settings.convert = {table, options.format, options.quality, options.autoOrient, options.strip, options.strict,
+                        options.keepLuminance, tint.value_or(Tint{})};
     settings.jobs = options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     settings.quiet = options.quiet;
     settings.verbose = options.verbose;

@@ -48,6 +48,16 @@ uint32_t YCbCrToColor(int32_t Y, long double Cb, long double Cr)
     return Rule(Y, Cb, Cr);
 }
 
+Chroma ChromaOfColour(uint8_t R, uint8_t G, uint8_t B)
+{
+    // Y cancels in the differences to red: G - R = -a Cb - b Cr and B - R = c Cb - d Cr.
+    const double a = double(kGreenFromCb), b = double(kGreenFromCr + kRedFromCr);
+    const double c = double(kBlueFromCb), d = double(kBlueFromCr + kRedFromCr);
+    const double greenLess = double(G) - R, blueLess = double(B) - R;
+    const double determinant = a * d + b * c;
+    return {(b * blueLess - d * greenLess) / determinant, -(a * blueLess + c * greenLess) / determinant};
+}
+
 TintTable BuildTintTable(int32_t Cb, int32_t Cr)
 {
     TintTable table{};

@@ -33,6 +33,15 @@ constexpr int Luminance(uint8_t R, uint8_t G, uint8_t B)
                             >> kLuminanceShift);
 }
 
+// The chroma (Cb, Cr) that the rule turns into a colour, solved from its three channels as
+// though none were truncated or clamped. Truncation moves it by less than half a step on each
+// axis, so for a colour with no channel at 0 or 255 the rounded chroma is the tint that gave it.
+struct Chroma {
+    double Cb = 0;
+    double Cr = 0;
+};
+Chroma ChromaOfColour(uint8_t R, uint8_t G, uint8_t B);
+
 // Entry i = YCbCrToColor(i, Cb, Cr) for i from 0 to 255.
 TintTable BuildTintTable(int32_t Cb, int32_t Cr);
 

@@ -1,7 +1,9 @@
 #include "ColourRule.h"
+#include "Tints.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -64,6 +66,26 @@ struct LuminanceCase {
     uint8_t r, g, b;
     int luminance;
 };
+
+// Every tint of the plane at luminances from dark to light: each colour with no channel clamped
+// gives its tint back once its chroma is rounded; clamped colours are left out.
+TEST(ChromaOfColour, RoundsToTheTintOfEveryUnclampedColour)
+{
+    int64_t checked = 0;
+    for (int cb = kCbMin; cb <= kCbMax; ++cb)
+        for (int cr = kCrMin; cr <= kCrMax; ++cr)
+            for (int y : {1, 37, 90, 128, 171, 200, 254}) {
+                const uint32_t c = YCbCrToColor(y, cb, cr);
+                const uint8_t r = c & 0xFF, g = c >> 8 & 0xFF, b = c >> 16 & 0xFF;
+                if (r == 0 || r == 255 || g == 0 || g == 255 || b == 0 || b == 255)
+                    continue;
+                const Chroma chroma = ChromaOfColour(r, g, b);
+                ASSERT_EQ(std::lround(chroma.Cb), cb) << y << ", " << cb << ", " << cr;
+                ASSERT_EQ(std::lround(chroma.Cr), cr) << y << ", " << cb << ", " << cr;
+                ++checked;
+            }
+    EXPECT_GT(checked, 90000);  // most of the plane stays unclamped at mid-tones
+}
 
 TEST(Luminance, GivesTheReferenceValues)
 {
