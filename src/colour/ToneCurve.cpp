@@ -36,7 +36,7 @@ Fraction Fade(int level, int ends)
     return {edge, ends};
 }
 
-long double Chroma(int shadows, int highlights, Fraction weight, Fraction fade)
+long double ChromaAt(int shadows, int highlights, Fraction weight, Fraction fade)
 {
     const int64_t numerator =
         (shadows * (weight.denominator - weight.numerator) + highlights * weight.numerator) * fade.numerator;
@@ -51,8 +51,8 @@ TintTable BuildToneTable(const ToneCurve& curve)
     for (int i = 0; i < 256; ++i) {
         const Fraction weight = HighlightWeight(i, curve.balance);
         const Fraction fade = Fade(i, curve.neutralEnds);
-        table[i] = YCbCrToColor(i, Chroma(curve.shadows.Cb, curve.highlights.Cb, weight, fade),
-                                Chroma(curve.shadows.Cr, curve.highlights.Cr, weight, fade));
+        table[i] = YCbCrToColor(i, ChromaAt(curve.shadows.Cb, curve.highlights.Cb, weight, fade),
+                                ChromaAt(curve.shadows.Cr, curve.highlights.Cr, weight, fade));
     }
     return table;
 }
