@@ -187,8 +187,9 @@ int RunJobs(const BatchJobs& planned, const RunSettings& settings, const StopReq
         for (const std::string& note : notes)
             console.Line("tintara-batch: " + note);
         // A run that wrote everything without a word is silent, as other tools are, unless
-        // someone watches it.
-        const bool said = counts.failed > 0 || counts.warnings > 0 || !notes.empty() || !planned.emptyFolders.empty();
+        // someone watches it; a stopped run says how far it came.
+        const bool said = counts.failed > 0 || counts.warnings > 0 || !notes.empty() || !planned.emptyFolders.empty() ||
+                          stop.IsSet();
         if (said || settings.verbose || isatty(STDERR_FILENO))
             console.Line(Summary(counts, planned.skipped.size()));
     }

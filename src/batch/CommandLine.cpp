@@ -257,7 +257,8 @@ void RefuseFlagValues(const CLI::App& app, int argc, const char* const* argv)
             continue;
         const std::string name(argument.substr(0, equals));
         const CLI::Option* option = app.get_option_no_throw(name);
-        if (option && option->get_expected_max() == 0)
+        // A flag with a value of its own when given bare (--neutral-ends[=N]) takes one.
+        if (option && option->get_expected_max() == 0 && option->get_flag_value(name.substr(2), "") == "true")
             throw CLI::ValidationError(Format(Tr("%s takes no value"), {name}));
     }
 }

@@ -55,6 +55,7 @@ TEST_F(MatchTest, TheCommandsOwnOutputsGiveTheirTintBack)
         const char* name;
         std::vector<std::string> args;
         int steps;  // how far the tint found may lie from the tint, on each axis
+        const char* renamed = nullptr;  // the name it is matched under, when another
     };
     // A PNG named .jpg is read by its content, as inputs are. Lossy WebP holds chroma in steps
     // of 255/224 of the plane's, quantised again, and may decode nearer a neighbouring tint.
@@ -62,7 +63,7 @@ TEST_F(MatchTest, TheCommandsOwnOutputsGiveTheirTintBack)
                               {"o.png", {}, 0},
                               {"o.tif", {}, 0},
                               {"o.webp", {}, 0},
-                              {"png-named.jpg", {"-f", "png"}, 0},
+                              {"png.png", {}, 0, "png-named.jpg"},
                               {"q90.jpg", {"--quality", "90"}, 0},
                               {"q75.jpg", {"--quality", "75"}, 0},
                               {"lossy.webp", {"--quality", "75"}, 1},
@@ -72,7 +73,9 @@ TEST_F(MatchTest, TheCommandsOwnOutputsGiveTheirTintBack)
         for (Tint tint : tints) {
             SCOPED_TRACE(std::string(output.name) + " " + TintText(tint));
             Tone(tint, output.name, output.args);
-            const Outcome outcome = RunBatch(folder_, {"--match", output.name});
+            const std::string matched = output.renamed ? output.renamed : output.name;
+            fs::rename(folder_ / output.name, folder_ / matched);
+            const Outcome outcome = RunBatch(folder_, {"--match", matched});
             const std::optional<Tint> found = Printed(outcome);
             ASSERT_TRUE(found) << outcome.err;
             EXPECT_LE(std::abs(found->Cb - tint.Cb), output.steps);
