@@ -126,7 +126,7 @@ LINES
     holds err "$line" "$what"
   done <<LINES
 standard output closed|<shoot/a.jpg >&- 2>"$tmp/err"|$(say "-: error writing standard output: Bad file descriptor" "-: 標準出力: ｽﾄﾘｰﾑへの書き込みｴﾗｰ: 不正なファイル記述子です")
-standard input closed|<&- >"$tmp/out" 2>"$tmp/err"|$(say "-: error reading -: Bad file descriptor" "-: -: ｽﾄﾘｰﾑからの読み込みｴﾗｰ: 不正なファイル記述子です")
+standard input closed|<&- >"$tmp/out" 2>"$tmp/err"|$(say "-: error reading: Bad file descriptor" "-: ｽﾄﾘｰﾑからの読み込みｴﾗｰ: 不正なファイル記述子です")
 standard input of no picture|>"$tmp/out" 2>"$tmp/err"|$(say "-: standard input holds no picture of a format read here" "-: 標準入力はここで読める形式の画像ではありません")
 LINES
   for jobs in 0 99999999999999999999; do

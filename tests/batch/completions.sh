@@ -27,7 +27,7 @@ complete_fish() { fish --no-config -c "source '$completions/tintara-batch.fish';
 # The answers of a shell, one line: sorted, without --name= in front and a slash at the end.
 answers() { "complete_$1" "$2" | sed -E 's/^--[a-z-]+=//; s|/$||' | grep -v '^$' | sort -u | tr '\n' ' '; }
 
-options='--auto-orient --dry-run --format --help --jobs --match --no-clobber --output --output-folder --quality --quiet --recursive --sample --strict --strip --tint --verbose --version -d -f -h -j -n -o -q -r -s -t -v '
+options='--auto-orient --balance --dry-run --export-lut --format --grid --help --highlights --jobs --keep-luminance --lut-size --match --match-region --neutral-ends --no-clobber --output --output-folder --quality --quiet --recursive --ring-around --sample --shadows --step --strict --strip --tint --verbose --version --wedge -d -f -h -j -n -o -q -r -s -t -v '
 for shell in bash zsh fish; do
   command -v $shell >/dev/null || { echo "SKIP: $shell is not installed"; continue; }
   while IFS='|' read -r line expected; do
@@ -38,6 +38,7 @@ for shell in bash zsh fish; do
 --sa|--sample 
 --output-f|--output-folder 
 -s se|sepia 
+--highlights=s|sepia suntan 
 --sample=|bw sepia suntan 
 --sample=s|sepia suntan 
 -f j|jpeg jpg 

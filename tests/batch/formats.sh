@@ -79,7 +79,8 @@ for ext in jpg png tif webp; do
 done
 
 # A profile that inflates beyond 16 MiB is left out with a warning, the XMP packet beside it kept;
-# under --strict the picture fails. An output that keeps no metadata reads neither: no warning.
+# under --strict the picture fails. An output that keeps no metadata reads neither: no warning
+# (the summary, which -v prints, counts none).
 python3 "$png_with_metadata" "$tmp/inflating.png" $((16 * 1024 * 1024 + 1)) 300
 while IFS='|' read -r what options status line; do
     eval "set -- $options"
@@ -90,8 +91,8 @@ while IFS='|' read -r what options status line; do
 done <<CASES
 kept|-o $tmp/inflating-out.png|0|inflating.png: warning: ICC larger than 16 MiB, left out
 strict|--strict -o $tmp/inflating-strict.png|1|inflating.png: ICC larger than 16 MiB, left out (not written: --strict)
-bitmap|-o $tmp/inflating-out.bmp|0|written 1, skipped 0, failed 0, warnings 0
-stripped|--strip -o $tmp/inflating-stripped.png|0|written 1, skipped 0, failed 0, warnings 0
+bitmap|-v -o $tmp/inflating-out.bmp|0|written 1, skipped 0, failed 0, warnings 0
+stripped|-v --strip -o $tmp/inflating-stripped.png|0|written 1, skipped 0, failed 0, warnings 0
 CASES
 grep -qa XML:com.adobe.xmp "$tmp/inflating-out.png" && ! grep -qa iCCP "$tmp/inflating-out.png" ||
     fail "inflating-out.png: the XMP packet dropped or a profile written"
