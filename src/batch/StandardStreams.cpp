@@ -50,21 +50,29 @@ void AwaitInput(int wake)
         throw EReadError(Msg::ReadError, ECANCELED);
 }
 
-// Reads from standard input into the buffer until it is full or the input ends, despite short
-// reads and interruptions, waking when `wake` does; the count read.
+// One read of standard input once it has bytes, despite interruptions: the count read, 0 at its
+// end.
+size_t ReadSomeInput(std::span<uint8_t> buffer, int wake)
+{
+    for (;;) {
+        AwaitInput(wake);
+        const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (n >= 0)
+            return size_t(n);
+        if (errno != EINTR)
+            throw EReadError(Msg::ReadError, errno);
+    }
+}
+
+// Reads from standard input into the buffer until it is full or the input ends; the count read.
 size_t ReadStandardInput(std::span<uint8_t> buffer, int wake)
 {
     size_t count = 0;
     while (count < buffer.size()) {
-        AwaitInput(wake);
-        const ssize_t n = read(STDIN_FILENO, buffer.data() + count, buffer.size() - count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw EReadError(Msg::ReadError, errno);
+        const size_t n = ReadSomeInput(buffer.subspan(count), wake);
         if (n == 0)
             break;
-        count += size_t(n);
+        count += n;
     }
     return count;
 }
@@ -81,7 +89,8 @@ StandardInputCopy::StandardInputCopy(int wake) : file_(nullptr, &std::fclose)
     if (!file_)
         throw EReadError(Msg::ReadError, errno);
     const int fd = fileno(file_.get());
-    for (; count > 0; count = ReadStandardInput(buffer, wake)) {
+    // What comes is copied as it comes, so that a slow writer's bytes are not held back.
+    for (; count > 0; count = ReadSomeInput(buffer, wake)) {
         const std::span<const uint8_t> bytes(buffer.data(), count);
         if (!WriteAll(fd, FilePieces(&bytes, 1)))
             throw EReadError(Msg::ReadError, errno);
