@@ -18,9 +18,12 @@ installed=$E2E_TMP/root$prefix
 same_files "the installation" "$(installed_files "$has_batch")" \
   "$(cd "$installed" && find . -type f -o -type l | sed 's#^\./##' | LC_ALL=C sort)"
 
-# The installed command finds its Japanese texts beside its bin folder.
+# The installed command finds its Japanese texts beside its bin folder. The help is read whole
+# before it is searched: grep -q would stop reading at the first match, and the command, still
+# writing, would end on a broken pipe that pipefail counts as a failure.
 if [ "$has_batch" = 1 ]; then
-  LC_ALL=ja_JP.UTF-8 "$installed/bin/tintara-batch" --help | grep -q '^使い方: tintara-batch' ||
+  help_ja=$(LC_ALL=ja_JP.UTF-8 "$installed/bin/tintara-batch" --help) || e2e_fail "tintara-batch --help failed"
+  grep -q '^使い方: tintara-batch' <<<"$help_ja" ||
     e2e_fail "the installed tintara-batch does not speak Japanese in a Japanese locale"
 fi
 
