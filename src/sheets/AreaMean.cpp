@@ -1,26 +1,11 @@
 #include "AreaMean.h"
 
-#include <algorithm>
-#include <cmath>
 
 AreaMean::AreaMean(int sourceWidth, int sourceHeight, int width, int height)
     : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), width_(width), height_(height),
-      rowSums_(size_t(sourceHeight) * width * 3), means_(size_t(width) * 3 * height)
+      across_(sourceWidth, width), down_(sourceHeight, height), rowSums_(size_t(sourceHeight) * width * 3),
+      means_(size_t(width) * 3 * height)
 {
-    const double across = double(sourceWidth) / width;
-    for (int o = 0; o < width; ++o) {
-        const double begin = o * across, end = std::min<double>(sourceWidth, (o + 1) * across);
-        first_.push_back(int(std::ceil(begin)));
-        last_.push_back(std::max(first_.back(), int(end)));
-        before_.push_back(float(first_.back() - begin));
-        after_.push_back(last_.back() < sourceWidth ? float(end - last_.back()) : 0.0f);
-    }
-    const double down = double(sourceHeight) / height;
-    for (int i = 0; i < sourceHeight; ++i) {
-        const double start = i / down;
-        index_.push_back(std::min(int(start), height - 1));
-        share_.push_back(float(std::min(1.0, (index_.back() + 1 - start) * down)));
-    }
 }
 
 void AreaMean::Take(int y, const uint8_t* pixels)
@@ -29,17 +14,17 @@ void AreaMean::Take(int y, const uint8_t* pixels)
     float* at = &rowSums_[size_t(y) * width_ * 3];
     for (int o = 0; o < width_; ++o, at += 3) {
         uint32_t sum[3] = {};
-        for (int x = first_[o]; x < last_[o]; ++x)
+        for (int x = across_.First[o]; x < across_.Last[o]; ++x)
             for (int c = 0; c < 3; ++c)
                 sum[c] += pixels[3 * x + 2 - c];
         for (int c = 0; c < 3; ++c)
             at[c] = float(sum[c]);
-        if (before_[o] > 0)
+        if (across_.Before[o] > 0)
             for (int c = 0; c < 3; ++c)
-                at[c] += before_[o] * channel(first_[o] - 1, c);
-        if (after_[o] > 0)
+                at[c] += across_.Before[o] * channel(across_.First[o] - 1, c);
+        if (across_.After[o] > 0)
             for (int c = 0; c < 3; ++c)
-                at[c] += after_[o] * channel(last_[o], c);
+                at[c] += across_.After[o] * channel(across_.Last[o], c);
     }
 }
 
@@ -48,7 +33,7 @@ void AreaMean::Finish()
     // Per column: the current target row's three sums, then the next one's.
     std::vector<float> sums(size_t(width_) * 6);
     for (int y = 0; y < sourceHeight_; ++y) {
-        const float share = share_[size_t(y)];
+        const float share = down_.Share[size_t(y)];
         const float* value = &rowSums_[size_t(y) * width_ * 3];
         for (int o = 0; o < width_; ++o, value += 3) {
             float* at = &sums[size_t(o) * 6];
@@ -62,8 +47,8 @@ void AreaMean::Finish()
                 at[c + 3] += value[c] - part;
             }
         }
-        const int target = index_[size_t(y)];
-        if (y + 1 == sourceHeight_ || index_[size_t(y) + 1] != target) {
+        const int target = down_.Index[size_t(y)];
+        if (y + 1 == sourceHeight_ || down_.Index[size_t(y) + 1] != target) {
             Store(target, sums);
             for (int o = 0; o < width_; ++o) {
                 float* at = &sums[size_t(o) * 6];

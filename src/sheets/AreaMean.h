@@ -3,6 +3,8 @@
 // weighted by their covered share: the arithmetic of the window's preview. Rows may come in
 // any order and from several threads at once: each source row's sums over the footprints are
 // kept apart and added up in order at the end, as one pass over the rows adds them.
+#include "AreaFootprints.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,13 +30,8 @@ private:
     void Store(int y, const std::vector<float>& sums);
 
     int sourceWidth_, sourceHeight_, width_, height_;
-    // Each target column's footprint in a source row: the whole pixels [first, last), and
-    // shares of pixel first - 1 and of pixel last.
-    std::vector<int> first_, last_;
-    std::vector<float> before_, after_;
-    // Each source row's target row, and its part in it (the rest is in the next).
-    std::vector<int> index_;
-    std::vector<float> share_;
+    ColumnFootprints across_;
+    RowShares down_;
     std::vector<float> rowSums_;  // per source row, its three sums over each footprint
     std::vector<uint8_t> means_;
 };
