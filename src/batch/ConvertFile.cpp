@@ -63,7 +63,7 @@ ConvertedPicture ConvertKeepingLuminance(const std::string& input, const BatchJo
         WriteFileWhole(OutputOf(job, outputFolder, stop.Wake()), file, kBatchFlush);
     };
     TintJpegCoefficients(bytes, settings.tint.Cb, settings.tint.Cr, !settings.strip, write);
-    return {toned.width, toned.height, ReadJpegMetadata(bytes).orientation != 1, false, toned.warning};
+    return {toned.width, toned.height, ReadJpegMetadata(bytes).orientation != 1, false, toned.warning, {}};
 }
 
 // What the reading met and made good, and the metadata it left out for its size, in one line.
