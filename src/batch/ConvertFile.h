@@ -23,7 +23,7 @@ struct ConvertSettings {
     bool strip = false;          // write no colour profile, EXIF, XMP or resolution
     bool strict = false;         // a picture whose reading met a warning fails, unwritten
     bool keepLuminance = false;  // JPEG to JPEG: the luminance coefficients kept, the chroma `tint`
-    Tint tint;
+    Tint tint{};                 // the tint of --keep-luminance
 };
 
 // A picture converted: its size, whether it carries an orientation, whether its alpha was
