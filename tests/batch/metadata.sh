@@ -109,6 +109,7 @@ cases=(
     "camera-icc.jpg|--keep-luminance --strip|jpg||no_metadata"
     "garbage.jpg||jpg png tif webp|$damaged|no_exif"
     "garbage.jpg|--strict|png tif|$damaged|no_exif"
+    "garbage.jpg|--keep-luminance|jpg|$damaged|no_exif"
     "big-exif.png||jpg|$exif_tags|description_length 0"
     "big-exif.png||png tif webp||description_length 100000"
     "big-xmp.png||jpg png tif||xmp_kept"
