@@ -12,6 +12,7 @@
 #include "Translation.h"
 #include "Upright.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -46,6 +47,31 @@ OutputPath OutputOf(const BatchJob& job, const std::shared_ptr<const OutputFolde
     return OutputFor(job.output, job.outputFolder, wake);
 }
 
+// The input's segments for --keep-luminance: each as it is but the EXIF, which is rewritten as
+// every output's is (without the thumbnail of the colour original, with the picture's pixel
+// size); what that leaves out is added to `leftOut`.
+JpegSegmentKeeper KeptSegments(std::vector<const char*>& leftOut)
+{
+    return [&leftOut](int marker, std::span<const uint8_t> payload, int width, int height) {
+        constexpr int kApp1 = 0xE1;
+        const size_t signature = kJpegExifSignature.size();
+        using Kept = std::optional<std::vector<uint8_t>>;
+        if (marker != kApp1 || payload.size() < signature ||
+            std::memcmp(payload.data(), kJpegExifSignature.data(), signature) != 0)
+            return Kept(std::in_place, payload.begin(), payload.end());
+        PictureMetadata exif;
+        exif.exif.assign(payload.begin() + ptrdiff_t(signature), payload.end());
+        KeptMetadata kept = MetadataForOutput(ImageFormat::Jpeg, std::move(exif), {width, height, false, {}});
+        leftOut.insert(leftOut.end(), kept.leftOut.begin(), kept.leftOut.end());
+        const std::vector<uint8_t>& rewritten = kept.metadata.exif;
+        if (rewritten.empty() || signature + rewritten.size() > kJpegMostSegmentBytes)
+            return Kept();
+        Kept segment(std::in_place, kJpegExifSignature.begin(), kJpegExifSignature.end());
+        segment->insert(segment->end(), rewritten.begin(), rewritten.end());
+        return segment;
+    };
+}
+
 // --keep-luminance: the JPEG file's coefficients copied with its chroma made the tint; a file of
 // any other format fails.
 ConvertedPicture ConvertKeepingLuminance(const std::string& input, const BatchJob& job,
@@ -62,8 +88,11 @@ ConvertedPicture ConvertKeepingLuminance(const std::string& input, const BatchJo
             throw WarningRefused(toned.warning);
         WriteFileWhole(OutputOf(job, outputFolder, stop.Wake()), file, kBatchFlush);
     };
-    TintJpegCoefficients(bytes, settings.tint.Cb, settings.tint.Cr, !settings.strip, write);
-    return {toned.width, toned.height, ReadJpegMetadata(bytes).orientation != 1, false, toned.warning, {}};
+    std::vector<const char*> leftOut;
+    TintJpegCoefficients(bytes, settings.tint.Cb, settings.tint.Cr,
+                         settings.strip ? JpegSegmentKeeper() : KeptSegments(leftOut), write);
+    return {toned.width, toned.height, ReadJpegMetadata(bytes).orientation != 1, false, toned.warning,
+            std::move(leftOut)};
 }
 
 // What the reading met and made good, and the metadata it left out for its size, in one line.

@@ -108,28 +108,30 @@ std::array<int, 4> LuminanceSixths(const TBitmap& picture, Keep&& kept, int64_t 
     return at;
 }
 
-// The split tone's tints at luminance 0 and at the most, on the line through the median chromas
-// of the darkest and the lightest third at their middle luminances, when each third spreads like
-// a monotone and they lie further apart than kSplitApart.
+// The split tone's tints at level 0 and kHighlightsLevel, on the line through the median chromas
+// of the darkest and the lightest third at their middle luminances, when they lie further apart
+// than kSplitApart and the chroma of the pixels measured spreads around the line, each at its
+// luminance, no more than a monotone's around its tint.
 template <class Keep>
 void FindSplitTone(const TBitmap& picture, Keep&& kept, TintMeasure& m)
 {
     const auto [darkMiddle, dark, light, lightMiddle] = LuminanceSixths(picture, kept, m.measured);
-    const auto shadow = [&](int l) { return kept(l) && l <= dark; };
-    const auto highlight = [&](int l) { return kept(l) && l > light; };
-    const std::optional<TintMeasure> shadows = MedianChroma(picture, shadow);
-    const std::optional<TintMeasure> highlights = MedianChroma(picture, highlight);
+    const std::optional<TintMeasure> shadows = MedianChroma(picture, [&](int l) { return kept(l) && l <= dark; });
+    const std::optional<TintMeasure> highlights = MedianChroma(picture, [&](int l) { return kept(l) && l > light; });
     if (!shadows || !highlights || lightMiddle <= darkMiddle ||
-        std::hypot(shadows->cb - highlights->cb, shadows->cr - highlights->cr) <= kSplitApart ||
-        Spread(picture, shadow, *shadows) > kMonotoneSpread || Spread(picture, highlight, *highlights) > kMonotoneSpread)
+        std::hypot(shadows->cb - highlights->cb, shadows->cr - highlights->cr) <= kSplitApart)
         return;
-    const auto at = [&](int l) {
+    const auto line = [&](int l) {
         const double along = double(l - darkMiddle) / (lightMiddle - darkMiddle);
-        return ClampToTintPlane({int(std::lround(shadows->cb + along * (highlights->cb - shadows->cb))),
-                                 int(std::lround(shadows->cr + along * (highlights->cr - shadows->cr)))});
+        return Chroma{shadows->cb + along * (highlights->cb - shadows->cb), shadows->cr + along * (highlights->cr - shadows->cr)};
     };
+    Histogram distances(2 * kChromaReach);
+    ForEachMidTone(picture, kept, [&](Chroma c, int l) { distances.Add(std::hypot(c.Cb - line(l).Cb, c.Cr - line(l).Cr)); });
+    if (distances.Median() > kMonotoneSpread)
+        return;
+    const auto at = [&](int l) { return ClampToTintPlane({int(std::lround(line(l).Cb)), int(std::lround(line(l).Cr))}); };
     m.shadows = at(0);
-    m.highlights = at(kMostLuminance);
+    m.highlights = at(kHighlightsLevel);
 }
 
 }  // namespace

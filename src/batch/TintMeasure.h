@@ -26,7 +26,10 @@ inline constexpr double kMonotoneSpread = 6.0;
 // be a split tone, its chroma moving with the luminance; a scan's paper cast moves them a step
 // or two.
 inline constexpr double kSplitApart = 4.0;
-inline constexpr int kMostLuminance = 254;  // the colour rule's luminance never exceeds it
+// The level a split tone's highlights tint is read at: the split tone of --shadows and
+// --highlights at balance 0 moves its chroma in a line from the shadows' at level 0 to the
+// highlights' at 255. The balance, which bends that line, cannot be told from a picture.
+inline constexpr int kHighlightsLevel = 255;
 
 struct TintMeasure {
     double cb = 0, cr = 0;  // the median chroma of the measured pixels, each axis on its own
@@ -35,8 +38,8 @@ struct TintMeasure {
     int64_t measured = 0;   // the pixels measured
     int64_t within = 0;     // of them, those within one step of the tint on both axes
     // A split tone: when the median chromas of the darkest and the lightest third of the pixels
-    // measured lie more than kSplitApart apart and each third spreads no more than a monotone,
-    // the tints at luminance 0 and kMostLuminance on the line through them.
+    // measured lie more than kSplitApart apart and the pixels' chroma spreads no more than a
+    // monotone's around the line through them, the tints at level 0 and kHighlightsLevel on it.
     std::optional<Tint> shadows, highlights;
 };
 

@@ -56,15 +56,27 @@ std::string Steps(double value)
     return text;
 }
 
-void PrintTint(Tint tint)
+void PrintLine(const std::string& text)
 {
-    std::printf("%s\n", TintText(tint).c_str());
+    std::printf("%s\n", text.c_str());
     std::fflush(stdout);
 }
 
-// The tint of a reference that is no exact monotone, measured from its mid-tones' chroma;
-// nothing when it spreads beyond a monotone's, said beside the nearest tint of its colours.
-std::optional<Tint> MeasuredTint(const std::string& reference, const TBitmap& picture, Tint nearest, bool verbose)
+// A split tone's ends as the options that give it, printed so that they can be pasted.
+ToneCurve SplitTone(const std::string& reference, Tint shadows, Tint highlights)
+{
+    const std::string options = "--shadows " + TintText(shadows) + " --highlights " + TintText(highlights);
+    PrintLine(options);
+    Report(Format(Tr("%s is a split tone, its chroma moving with the luminance: measured as %s, at balance 0, as a "
+                     "picture does not tell its balance"),
+                  {QuotedName(reference), options}));
+    return {shadows, highlights};
+}
+
+// The tones of a reference that is no exact monotone, measured from its mid-tones' chroma: one
+// tint, or a split tone's two ends; nothing when it spreads beyond a monotone's, said beside the
+// nearest tint of its colours.
+std::optional<ToneCurve> MeasuredTones(const std::string& reference, const TBitmap& picture, Tint nearest, bool verbose)
 {
     const std::optional<TintMeasure> m = MeasureTint(picture);
     if (!m) {
@@ -72,12 +84,8 @@ std::optional<Tint> MeasuredTint(const std::string& reference, const TBitmap& pi
                       {QuotedName(reference)}));
         return std::nullopt;
     }
-    if (m->shadows) {
-        Report(Format(Tr("%s is a split tone, its chroma moving with the luminance: about %s at black and %s at "
-                         "white; one tint cannot give it"),
-                      {QuotedName(reference), TintText(*m->shadows), TintText(*m->highlights)}));
-        return std::nullopt;
-    }
+    if (m->shadows)
+        return SplitTone(reference, *m->shadows, *m->highlights);
     if (m->spread > kMonotoneSpread) {
         Report(Format(Tr("%s is not a monotone of one tint: %d of its %d pixels fit the nearest, %s"),
                       {QuotedName(reference), std::to_string(PixelsOfTint(picture, nearest)),
@@ -86,7 +94,7 @@ std::optional<Tint> MeasuredTint(const std::string& reference, const TBitmap& pi
                       {QuotedName(reference), Steps(m->spread), TintText(m->tint), Steps(kMonotoneSpread)}));
         return std::nullopt;
     }
-    PrintTint(m->tint);
+    PrintLine(TintText(m->tint));
     Report(Format(Tr("tint %s measured from --match %s: its chroma spreads %s steps around it; %d of the %d pixels "
                      "measured lie within one step of it"),
                   {TintText(m->tint), QuotedName(reference), Steps(m->spread), std::to_string(m->within),
@@ -97,12 +105,12 @@ std::optional<Tint> MeasuredTint(const std::string& reference, const TBitmap& pi
                       {Steps(m->cb), Steps(m->cr), std::to_string(m->measured),
                        std::to_string(int64_t(picture.Width()) * picture.Height()), std::to_string(kMidToneLow),
                        std::to_string(kMidToneHigh), std::to_string(kClampMargin - 1)}));
-    return m->tint;
+    return OneTint(m->tint);
 }
 
-// The tint of --match's reference, printed as CB,CR: exactly the one whose monotone it is, or
-// else measured; nothing when the reference is no monotone of one tint.
-std::optional<Tint> MatchTint(const BatchOptions& options)
+// The tones of --match's reference, printed as CB,CR or as a split tone's options: exactly the
+// tint whose monotone it is, or else measured; nothing when the reference is no monotone.
+std::optional<ToneCurve> MatchTones(const BatchOptions& options)
 {
     const std::string& reference = *options.matchReference;
     const TBitmap picture = ReadReference(reference, options.matchRegion);
@@ -117,17 +125,33 @@ std::optional<Tint> MatchTint(const BatchOptions& options)
         Report(Format(Tr("%s: the tint cannot be told: every pixel has a channel at 0 or 255"), {QuotedName(reference)}));
         return std::nullopt;
     case TintEstimate::Kind::Nearest:
-        return MeasuredTint(reference, picture, estimate.tint, options.verbose);
+        return MeasuredTones(reference, picture, estimate.tint, options.verbose);
     case TintEstimate::Kind::Exact:
         break;
     }
-    PrintTint(estimate.tint);
+    PrintLine(TintText(estimate.tint));
     if (options.verbose)
         Report(Format(Tr("tint %s from --match %s: %d of %d pixels fit it exactly"),
                       {TintText(estimate.tint), QuotedName(reference), std::to_string(PixelsOfTint(picture, estimate.tint)),
                        std::to_string(int64_t(picture.Width()) * picture.Height())}));
-    return estimate.tint;
+    return OneTint(estimate.tint);
 }
+
+// A split tone --match found, taken as --shadows and --highlights would be; false, said in a
+// line, when the options need one tint.
+bool TookSplitTone(const ToneCurve& split, BatchOptions& options)
+{
+    const std::string reference = QuotedName(*options.matchReference);
+    if (options.keepLuminance || !options.ringAround.empty()) {
+        Report(Format(Tr("%s needs one tint, and --match %s found a split tone; nothing was written"),
+                      {options.keepLuminance ? "--keep-luminance" : "--ring-around", reference}));
+        return false;
+    }
+    options.shadows = split.shadows;
+    options.highlights = split.highlights;
+    return true;
+}
+
 // The run's tones in words for a file's title and -v: the tint, or the split tone, and the
 // neutral ends.
 std::string TonesText(const BatchOptions& options, Tint tint)
@@ -237,7 +261,7 @@ bool WroteRingAround(const std::string& input, const BatchOptions& options, Tint
     }
 }
 
-int Run(const BatchOptions& options)
+int Run(BatchOptions options)
 {
     std::optional<Tint> tint;
     if (options.shadows || options.highlights)
@@ -264,15 +288,20 @@ int Run(const BatchOptions& options)
         return 0;
     }
     if (options.matchReference) {
+        std::optional<ToneCurve> matched;
         try {
-            tint = MatchTint(options);
+            matched = MatchTones(options);
         } catch (const RegionOutside& e) {
             Report(QuotedName(*options.matchReference) + ": " + e.what());
         } catch (const std::exception& e) {
             Report(ReadFailureText(e, *options.matchReference));
         }
-        if (!tint)
+        if (!matched)
             return 1;
+        if (matched->shadows == matched->highlights)
+            tint = matched->shadows;
+        else if (!TookSplitTone(*matched, options))
+            return 2;
     }
     const TintTable table = TableOf(options, tint.value_or(Tint{}));
     if (!options.wedge.empty() && !WroteWedge(options.wedge, table))

@@ -40,7 +40,10 @@ TEST(KeepLuminance, TonesJpegFilesAndRefusesWhatItCannotHonour)
         EXPECT_NE(outcome.err.find(row.errorText), std::string::npos) << outcome.err;
     }
     std::vector<uint8_t> expected;
-    TintJpegCoefficients(photo, 5, 16, true,
+    const auto unchanged = [](int, std::span<const uint8_t> payload, int, int) {
+        return std::optional(std::vector<uint8_t>(payload.begin(), payload.end()));
+    };
+    TintJpegCoefficients(photo, 5, 16, unchanged,
                          [&](std::span<const uint8_t> file, const JpegTintedFile&) { expected = {file.data(), file.data() + file.size()}; });
     EXPECT_TRUE(ReadBytes(folder / "out.jpg") == expected);
     EXPECT_TRUE(ReadBytes(folder / "toned" / "photo.jpg") == expected);

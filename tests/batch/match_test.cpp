@@ -1,7 +1,8 @@
 // --match on the real command: the tint of its own outputs in every format it writes, lossless
 // and lossy, found again; a simulated print measured within a step; a part of a picture
-// measured with --match-region; a split tone told with its two end tints; pictures that are no
-// monotone, and regions that are wrong, refused.
+// measured with --match-region; a split tone told and applied as its shadows and highlights,
+// and refused where one tint is needed; pictures that are no monotone, and regions that are
+// wrong, refused.
 #include "ColourRule.h"
 #include "PicturePipeline.h"
 #include "Tints.h"
@@ -169,7 +170,23 @@ TBitmap SplitToned(const TBitmap& photo, Tint shadows, Tint highlights)
     return toned;
 }
 
-TEST_F(MatchTest, ASplitToneIsToldWithItsTintsAtBlackAndWhite)
+// The split tone printed on standard output as the options that give it, when the run printed one.
+std::optional<std::pair<Tint, Tint>> PrintedSplit(const Outcome& outcome)
+{
+    Tint shadows, highlights;
+    if (std::sscanf(outcome.out.c_str(), "--shadows %d,%d --highlights %d,%d", &shadows.Cb, &shadows.Cr, &highlights.Cb,
+                    &highlights.Cr) != 4)
+        return std::nullopt;
+    return std::pair(shadows, highlights);
+}
+
+void ExpectNear(Tint found, Tint given, int steps)
+{
+    EXPECT_LE(std::abs(found.Cb - given.Cb), steps) << TintText(found) << " for " << TintText(given);
+    EXPECT_LE(std::abs(found.Cr - given.Cr), steps) << TintText(found) << " for " << TintText(given);
+}
+
+TEST_F(MatchTest, ASplitToneIsToldAsShadowsAndHighlights)
 {
     const TBitmap photo = BitmapOf(ReadPicture((folder_ / "photo.jpg").string(), 24));
     struct Row {
@@ -182,20 +199,71 @@ TEST_F(MatchTest, ASplitToneIsToldWithItsTintsAtBlackAndWhite)
         SCOPED_TRACE(TintText(row.shadows) + " " + TintText(row.highlights));
         WriteBytes(folder_ / "split.jpg", EncodeJpeg(SplitToned(photo, row.shadows, row.highlights), 90));
         const Outcome outcome = RunBatch(folder_, {"--match", "split.jpg"});
-        EXPECT_EQ(outcome.status, row.split ? 1 : 0) << outcome.err;
-        Tint black, white;
-        const size_t at = outcome.err.find("luminance: about ");
-        ASSERT_EQ(at != std::string::npos, row.split) << outcome.err;
-        if (!row.split)
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        const std::optional<std::pair<Tint, Tint>> split = PrintedSplit(outcome);
+        ASSERT_EQ(split.has_value(), row.split) << outcome.out;
+        if (!row.split) {
+            EXPECT_TRUE(Printed(outcome)) << outcome.out;
             continue;
-        ASSERT_EQ(std::sscanf(outcome.err.c_str() + at, "luminance: about %d,%d at black and %d,%d", &black.Cb, &black.Cr,
-                              &white.Cb, &white.Cr),
-                  4)
-            << outcome.err;
-        for (const auto& [found, given] : {std::pair{black, row.shadows}, std::pair{white, row.highlights}}) {
-            EXPECT_LE(std::abs(found.Cb - given.Cb), 3) << outcome.err;
-            EXPECT_LE(std::abs(found.Cr - given.Cr), 3) << outcome.err;
         }
+        EXPECT_NE(outcome.err.find("at balance 0"), std::string::npos) << outcome.err;
+        ExpectNear(split->first, row.shadows, 3);
+        ExpectNear(split->second, row.highlights, 3);
+    }
+}
+
+// The command's own split tones at balance 0 give their ends back within a step, and the match
+// applied to the photo gives the reference again, each channel within a few levels.
+TEST_F(MatchTest, TheCommandsSplitTonesAreMatchedAndApplied)
+{
+    const std::pair<Tint, Tint> splits[] = {{{-25, 0}, {20, 30}}, {{5, 16}, {-22, 16}}, {{40, 40}, {-40, -40}},
+                                            {{-60, 40}, {20, -10}}, {{5, 16}, {0, 0}}};
+    for (const auto& [shadows, highlights] : splits)
+        for (const char* name : {"s.bmp", "s.png", "s.tif", "s.webp"}) {
+            SCOPED_TRACE(std::string(name) + " " + TintText(shadows) + " " + TintText(highlights));
+            ASSERT_EQ(RunBatch(folder_, {"-q", "--shadows", TintText(shadows), "--highlights", TintText(highlights), "-o",
+                                         name, "photo.jpg"})
+                          .status,
+                      0);
+            const Outcome outcome = RunBatch(folder_, {"--match", name, "-o", "again.bmp", "photo.jpg"});
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            const std::optional<std::pair<Tint, Tint>> split = PrintedSplit(outcome);
+            ASSERT_TRUE(split) << outcome.out << outcome.err;
+            ExpectNear(split->first, shadows, 1);
+            ExpectNear(split->second, highlights, 1);
+            if (std::string(name) != "s.bmp")
+                continue;
+            const TBitmap reference = BitmapOf(ReadPicture((folder_ / name).string(), 24));
+            const TBitmap again = BitmapOf(ReadPicture((folder_ / "again.bmp").string(), 24));
+            int most = 0;
+            for (int y = 0; y < reference.Height(); ++y)
+                for (int x = 0; x < 3 * reference.Width(); ++x)
+                    most = std::max(most, std::abs(reference.ScanLine(y)[x] - again.ScanLine(y)[x]));
+            EXPECT_LE(most, 3);
+        }
+}
+
+// What needs one tint refuses a split tone found by --match, and writes nothing.
+TEST_F(MatchTest, ASplitToneFoundIsRefusedWhereOneTintIsNeeded)
+{
+    ASSERT_EQ(RunBatch(folder_, {"-q", "--shadows", "-25,0", "--highlights", "20,30", "-o", "split.png", "photo.jpg"}).status, 0);
+    struct Row {
+        std::vector<std::string> args;
+        std::string errorText;
+        const char* output;
+    };
+    const Row rows[] = {
+        {{"--keep-luminance", "--match", "split.png", "-o", "kept.jpg", "photo.jpg"},
+         "--keep-luminance needs one tint, and --match split.png found a split tone; nothing was written", "kept.jpg"},
+        {{"--ring-around", "sheet.png", "--match", "split.png", "photo.jpg"},
+         "--ring-around needs one tint, and --match split.png found a split tone; nothing was written", "sheet.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.front());
+        const Outcome outcome = RunBatch(folder_, row.args);
+        EXPECT_EQ(outcome.status, 2) << outcome.err;
+        EXPECT_NE(outcome.err.find(row.errorText), std::string::npos) << outcome.err;
+        EXPECT_FALSE(fs::exists(folder_ / row.output));
     }
 }
 

@@ -22,7 +22,11 @@ exiftool -q -overwrite_original -n -Make=Camera -Model=One -Orientation=6 "-Thum
     -InteropIndex=R98 -ExifImageWidth=4000 -ExifImageHeight=3000 -GPSLatitude=35.5 -GPSLatitudeRef=N -GPSProcessingMethod=GPS \
     -XResolution=72 -YResolution=72 -ResolutionUnit=2 -JFIF:all= "$tmp/camera.jpg"
 [ "$(exiftool -b -ThumbnailImage "$tmp/camera.jpg" | wc -c)" -gt 0 ] || fail "camera.jpg made without a thumbnail"
-inputs="camera.jpg garbage.jpg big-exif.png big-xmp.png"
+# The same with a colour profile and XMP, which --keep-luminance copies as they are.
+cp "$tmp/camera.jpg" "$tmp/camera-icc.jpg"
+exiftool -q -overwrite_original "-ICC_Profile<=/usr/share/color/icc/sRGB.icc" -XMP-dc:Title=Dunes "$tmp/camera-icc.jpg" ||
+    fail "camera-icc.jpg made without a profile"
+inputs="camera.jpg camera-icc.jpg garbage.jpg big-exif.png big-xmp.png"
 # The same as a HEIF file: heif-enc keeps a JPEG file's EXIF.
 have heif-enc && heif-enc -q 90 "$tmp/camera.jpg" -o "$tmp/camera.heic" > /dev/null && inputs+=" camera.heic"
 # A JPEG file whose EXIF segment holds three bytes of no EXIF.
@@ -76,6 +80,16 @@ no_exif() {
     [[ $1 == *.tif ]] && group=ExifIFD:all
     [ -z "$(exiftool -s3 "-$group" "$1")" ] || fail "$1: holds EXIF"
 }
+# The camera's EXIF as every output has it, and the input's profile and XMP as they were.
+camera_exif_icc_xmp() {
+    camera_exif "$1"
+    cmp -s <(exiftool -b -ICC_Profile "$tmp/camera-icc.jpg") <(exiftool -b -ICC_Profile "$1") || fail "$1: the profile changed"
+    [ "$(tag XMP-dc:Title "$1")" = Dunes ] || fail "$1: the XMP title is lost"
+}
+no_metadata() {
+    no_exif "$1"
+    [ -z "$(exiftool -s3 -ICC_Profile:all -XMP:all "$1")" ] || fail "$1: holds a profile or XMP"
+}
 description_length() { [ "$(tag EXIF:ImageDescription "$2" | tr -d '\n' | wc -c)" = "$1" ] || fail "$2: description not $1 bytes"; }
 xmp_kept() {
     [ "$(tag XMP-dc:Title "$1")" = Dunes ] || fail "$1: the XMP title is lost"
@@ -91,8 +105,11 @@ cases=(
     "camera.jpg|--auto-orient|jpg png tif webp||camera_exif"
     "camera.jpg||bmp||nothing"
     "camera.heic||jpg png tif webp||camera_exif"
+    "camera-icc.jpg|--keep-luminance|jpg||camera_exif_icc_xmp"
+    "camera-icc.jpg|--keep-luminance --strip|jpg||no_metadata"
     "garbage.jpg||jpg png tif webp|$damaged|no_exif"
     "garbage.jpg|--strict|png tif|$damaged|no_exif"
+    "garbage.jpg|--keep-luminance|jpg|$damaged|no_exif"
     "big-exif.png||jpg|$exif_tags|description_length 0"
     "big-exif.png||png tif webp||description_length 100000"
     "big-xmp.png||jpg png tif||xmp_kept"

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -150,10 +151,16 @@ struct Toned {
     JpegTintedFile picture;
 };
 
-Toned Tint(const std::vector<uint8_t>& file, int cb, int cr, bool keepMarkers)
+// Every segment kept as it is.
+std::optional<std::vector<uint8_t>> Unchanged(int, std::span<const uint8_t> payload, int, int)
+{
+    return std::vector<uint8_t>(payload.begin(), payload.end());
+}
+
+Toned Tint(const std::vector<uint8_t>& file, int cb, int cr, const JpegSegmentKeeper& keep)
 {
     Toned toned;
-    TintJpegCoefficients(file, cb, cr, keepMarkers, [&](std::span<const uint8_t> bytes, const JpegTintedFile& picture) {
+    TintJpegCoefficients(file, cb, cr, keep, [&](std::span<const uint8_t> bytes, const JpegTintedFile& picture) {
         toned = {{bytes.begin(), bytes.end()}, picture};
     });
     return toned;
@@ -173,7 +180,7 @@ TEST(JpegTintedCopy, KeepsTheLuminanceAndMakesEveryChromaSampleTheTint)
         for (const auto& [cb, cr] : tints) {
             SCOPED_TRACE(input.filename().string() + " " + std::to_string(cb) + "," + std::to_string(cr));
             const std::vector<uint8_t> original = ReadAll(input);
-            const Toned toned = Tint(original, cb, cr, true);
+            const Toned toned = Tint(original, cb, cr, Unchanged);
             WriteAll(folder / "out.jpg", toned.bytes);
             // The luminance as djpeg decodes it, byte for byte.
             const std::string grey = "djpeg -grayscale '" + input.string() + "' > '" + (folder / "a.pgm").string() +
@@ -211,19 +218,33 @@ TEST(JpegTintedCopy, FilesItCannotToneAreRefusedAndDamageIsSaid)
         SCOPED_TRACE(name);
         const std::vector<uint8_t> file = fs::exists(data / name) ? ReadAll(data / name) : std::vector<uint8_t>(100, 'x');
         bool taken = false;
-        EXPECT_THROW(TintJpegCoefficients(file, 5, 16, true, [&](std::span<const uint8_t>, const JpegTintedFile&) { taken = true; }),
+        EXPECT_THROW(TintJpegCoefficients(file, 5, 16, Unchanged, [&](std::span<const uint8_t>, const JpegTintedFile&) { taken = true; }),
                      EJPEG);
         EXPECT_FALSE(taken);
     }
-    const Toned cut = Tint(ReadAll(data / "truncated.jpg"), 5, 16, true);
+    const Toned cut = Tint(ReadAll(data / "truncated.jpg"), 5, 16, Unchanged);
     EXPECT_NE(cut.picture.warning.find("Premature end of JPEG file"), std::string::npos) << cut.picture.warning;
     EXPECT_EQ(ReadCoefficients(cut.bytes).blocks.size(), 3u);
 }
 
-TEST(JpegTintedCopy, MarkersAreLeftOutWhenAsked)
+TEST(JpegTintedCopy, SegmentsAreKeptReplacedOrLeftOutAsAsked)
 {
-    const Toned toned = Tint(WithMetadata(), 5, 16, false);
-    EXPECT_TRUE(ReadCoefficients(toned.bytes).markers.empty());
+    EXPECT_TRUE(ReadCoefficients(Tint(WithMetadata(), 5, 16, {}).bytes).markers.empty());
+    // The comment replaced, the EXIF left out, the rest as it was; each asked with the size.
+    const std::vector<uint8_t> original = WithMetadata();
+    const Toned toned = Tint(original, 5, 16, [](int marker, std::span<const uint8_t> payload, int width, int height) {
+        EXPECT_EQ(std::pair(width, height), std::pair(40, 30));
+        const std::string text(payload.begin(), payload.end());
+        if (marker == JPEG_APP0 + 1 && text.starts_with(std::string("Exif\0\0", 6)))
+            return std::optional<std::vector<uint8_t>>();
+        return std::optional(marker == JPEG_COM ? Segment("", "another") : std::vector<uint8_t>(payload.begin(), payload.end()));
+    });
+    std::vector<std::pair<int, std::string>> expected;
+    for (const auto& [marker, data] : ReadCoefficients(original).markers)
+        if (!data.starts_with(std::string("Exif\0\0", 6)))
+            expected.emplace_back(marker, marker == JPEG_COM ? "another" : data);
+    EXPECT_EQ(ReadCoefficients(toned.bytes).markers, expected);
+    EXPECT_EQ(expected.size(), ReadCoefficients(original).markers.size() - 1);
 }
 
 }  // namespace

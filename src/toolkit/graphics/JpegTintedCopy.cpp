@@ -12,9 +12,16 @@ namespace {
 // Message code 1001: registered with the library beside the glue's own JpegTooManyScans.
 constexpr int kNotYCbCr = 1001;
 
-// The two objects of the copy and the library's output buffer (malloc'd by the library, also
-// on failure). The functions below each catch the library's longjmp for their calls, own
-// nothing with a destructor, and return the fatal error, Code 0 for none.
+// An APPn or COM segment as the new file holds it.
+struct Segment {
+    int marker;
+    std::vector<uint8_t> data;
+};
+
+// The two objects of the copy, the library's output buffer (malloc'd by the library, also on
+// failure) and the segments to write. The functions below that call the library each catch its
+// longjmp for their calls, own nothing with a destructor, and return the fatal error, Code 0 for
+// none.
 struct Copy {
     jpeg_decompress_struct src;
     jpeg_compress_struct dst;
@@ -25,6 +32,7 @@ struct Copy {
     unsigned char* file = nullptr;     // the library's once it outgrows `initial`
     unsigned long size = 0;
     bool srcCreated = false, dstCreated = false;
+    std::vector<Segment> segments;
 };
 
 JpegMessage Failure(const JpegErrorManager& err) { return {err.pub.msg_code, err.errorText}; }
@@ -63,6 +71,16 @@ JpegMessage ReadCoefficients(Copy& c, std::span<const uint8_t> file, bool keepMa
     }
     c.coefficients = jpeg_read_coefficients(&c.src);
     return {};
+}
+
+// The input's saved segments as `keep` has them written, asked before the writing starts, so
+// that no longjmp of the library passes over them.
+void KeepSegments(Copy& c, const JpegSegmentKeeper& keep)
+{
+    for (jpeg_saved_marker_ptr m = c.src.marker_list; m; m = m->next)
+        if (std::optional<std::vector<uint8_t>> kept =
+                keep(m->marker, {m->data, m->data_length}, int(c.src.image_width), int(c.src.image_height)))
+            c.segments.push_back({m->marker, std::move(*kept)});
 }
 
 // A quantisation table slot the luminance does not use, holding the chroma's table (the
@@ -126,13 +144,13 @@ JpegMessage WriteCoefficients(Copy& c, int cb, int cr)
         jpeg_simple_progression(&c.dst);
     jpeg_mem_dest(&c.dst, &c.file, &c.size);  // starts in `initial`, so rarely grown and copied
     jpeg_write_coefficients(&c.dst, arrays);
-    for (jpeg_saved_marker_ptr m = c.src.marker_list; m; m = m->next) {
-        const bool jfif = c.dst.write_JFIF_header && m->marker == JPEG_APP0 && m->data_length >= 5 &&
-                          std::memcmp(m->data, "JFIF", 5) == 0;
-        const bool adobe = c.dst.write_Adobe_marker && m->marker == JPEG_APP0 + 14 && m->data_length >= 5 &&
-                           std::memcmp(m->data, "Adobe", 5) == 0;
+    for (const Segment& m : c.segments) {
+        const bool jfif = c.dst.write_JFIF_header && m.marker == JPEG_APP0 && m.data.size() >= 5 &&
+                          std::memcmp(m.data.data(), "JFIF", 5) == 0;
+        const bool adobe = c.dst.write_Adobe_marker && m.marker == JPEG_APP0 + 14 && m.data.size() >= 5 &&
+                           std::memcmp(m.data.data(), "Adobe", 5) == 0;
         if (!jfif && !adobe)
-            jpeg_write_marker(&c.dst, m->marker, m->data, m->data_length);
+            jpeg_write_marker(&c.dst, m.marker, m.data.data(), unsigned(m.data.size()));
     }
     jpeg_finish_compress(&c.dst);
     jpeg_finish_decompress(&c.src);
@@ -147,8 +165,8 @@ void Check(const JpegMessage& error)
 
 }  // namespace
 
-void TintJpegCoefficients(std::span<const uint8_t> file, int cb, int cr, bool keepMarkers,
-                                    const JpegBytesTaker& take)
+void TintJpegCoefficients(std::span<const uint8_t> file, int cb, int cr, const JpegSegmentKeeper& keep,
+                          const JpegBytesTaker& take)
 {
     Copy c{};
     struct Cleanup {
@@ -168,7 +186,9 @@ void TintJpegCoefficients(std::span<const uint8_t> file, int cb, int cr, bool ke
     c.file = c.initial = static_cast<unsigned char*>(std::malloc(c.size));
     if (!c.initial)
         throw std::bad_alloc();
-    Check(ReadCoefficients(c, file, keepMarkers));
+    Check(ReadCoefficients(c, file, bool(keep)));
+    if (keep)
+        KeepSegments(c, keep);
     Check(WriteCoefficients(c, cb, cr));
     take({c.file, c.size},
          {int(c.src.image_width), int(c.src.image_height), c.srcErr.warning ? c.srcErr.warningText : ""});
