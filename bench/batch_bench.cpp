@@ -16,7 +16,7 @@
 // threads, from wait4) is printed beside it. Outputs go to the folder of the inputs, on the
 // same disk. Usage: batch_bench [runs] [other tintara-batch]  (default 7 runs)
 #include "BenchFiles.h"
-#include "JpegEncoder.h"
+#include "JpegImage.h"
 #include "WholeProcess.h"
 
 #include <signal.h>

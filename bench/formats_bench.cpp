@@ -16,7 +16,7 @@
 // Each of our outputs is decoded by ImageMagick and checked equal to the monotone of the input.
 // Usage: formats_bench [runs] [png|tiff|jobs|memory ...]  (default 7 runs, every section)
 #include "ColourRule.h"
-#include "JpegEncoder.h"
+#include "JpegImage.h"
 #include "Monotone.h"
 #include "PictureFiles.h"
 #include "SampleRows.h"

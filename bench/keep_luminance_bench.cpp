@@ -3,7 +3,7 @@
 // coefficient interface is the floor), each pair back to back in alternating order; goal at most
 // 1.0. Usage: keep_luminance_bench [runs]  (default 7 runs)
 #include "BenchFiles.h"
-#include "JpegEncoder.h"
+#include "JpegImage.h"
 #include "WholeProcess.h"
 
 #include <unistd.h>

@@ -8,7 +8,7 @@
 //
 // Usage: toning_bench [runs]  (default 7 runs)
 #include "BenchFiles.h"
-#include "JpegEncoder.h"
+#include "JpegImage.h"
 #include "WholeProcess.h"
 
 #include <unistd.h>

@@ -3,7 +3,7 @@
 // opens, made in code (bitmaps) or taken from the JPEG test data.
 #include "../toolkit/bmp_fixture.h"
 #include "Bitmap.h"
-#include "JpegEncoder.h"
+#include "JpegImage.h"
 
 #include <sys/wait.h>
 

@@ -5,7 +5,7 @@
 #include "../toolkit/jpeg_fixture.h"
 #include "BmpWriter.h"
 #include "JpegDecoder.h"
-#include "JpegEncoder.h"
+#include "JpegImage.h"
 #include "PicturePipeline.h"
 #include "Registry.h"
 #include "StoredTint.h"

@@ -2,7 +2,7 @@
 // pictures in its list before it is cancelled or confirmed. Nothing may crash, and Qt may not
 // once complain of an object used across threads. Meant for a real X server (the end-to-end
 // suite runs it under its own Xvfb); it runs on any platform.
-#include "JpegEncoder.h"
+#include "JpegImage.h"
 #include "PicturePreview.h"
 #include "open_fixture.h"
 

@@ -1,7 +1,7 @@
 // Ring-around sheets read back: the centre cell is the window's preview shrinking of the picture
 // toned in the centre tint; cells off the plane are blank; the labels are text in a PDF.
 #include "../toolkit/bmp_fixture.h"
-#include "JpegEncoder.h"
+#include "JpegImage.h"
 #include "Monotone.h"
 #include "Picture.h"
 #include "PicturePipeline.h"

@@ -1,9 +1,9 @@
 #include "JpegImage.h"
 
-#include "Exception.h"
-#include "Format.h"
+#include "JpegEncoder.h"
 #include "JpegPipeline.h"
-#include "Messages.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -44,9 +44,18 @@ uint64_t JpegBytesNeeded(std::span<const uint8_t> head)
     return head.size() + padded(header.Width) * padded(header.Height) * uint64_t(header.Components) * MaxBytesPerSample;
 }
 
-void RaiseJpegError(const JpegMessage& error)
+std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality)
 {
-    throw EJPEG(Format(Msg::JpegError, {std::to_string(error.Code)}), error.Text);
+    if (bitmap.BitsPerPixel() != 24)
+        throw std::invalid_argument("EncodeJpeg: the bitmap must have 24 bits per pixel");
+    if (bitmap.Empty())
+        return {};
+    std::vector<const uint8_t*> rows(size_t(bitmap.Height()));
+    for (int y = 0; y < bitmap.Height(); ++y)
+        rows[size_t(y)] = bitmap.ScanLine(y);
+    JpegCompressor compressor(bitmap.Width(), bitmap.Height(), quality, {});
+    compressor.WriteRows(rows.data(), bitmap.Height());
+    return compressor.Finish();
 }
 
 void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes, int screenBitsPerPixel)

@@ -16,9 +16,9 @@
 // not start a JPEG needs nothing beyond itself.
 uint64_t JpegBytesNeeded(std::span<const uint8_t> head);
 
-// Raises EJPEG with the decoder's message: "JPEG error #" and the error's message code, with
-// the library's text of it as the cause.
-[[noreturn]] void RaiseJpegError(const JpegMessage& error);
+// The file's bytes for a 24-bit bitmap (quality 1..100), through JpegCompressor. Raises EJPEG
+// with the library's message code when it fails; an empty bitmap gives no bytes.
+std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality);
 
 class TJPEGImage : public TGraphic {
 public:

@@ -1,7 +1,7 @@
 #include "JpegTintedCopy.h"
 
 #include "JpegErrorManager.h"
-#include "JpegImage.h"
+#include "JpegOutcome.h"
 
 #include <cstdlib>
 #include <cstring>

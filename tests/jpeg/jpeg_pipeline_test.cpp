@@ -318,13 +318,13 @@ bool ExpectBothWaysAlike(const TestFile& file, bool rowsBeforeAnError = true)
     return true;
 }
 
-std::filesystem::path TestData() { return TINTARA_TEST_DATA; }
+std::filesystem::path TestData() { return TINTARA_JPEG_DATA; }
 
 TEST(JpegPipeline, MatchesTheLibraryOnTheTestDataAndTheFuzzCorpus)
 {
-    std::vector<TestFile> files = FilesIn(TestData() / "jpeg");
+    std::vector<TestFile> files = FilesIn(TestData());
     for (const char* corpus : {"jpeg", "graphic"}) {
-        std::vector<TestFile> more = FilesIn(TestData() / "../../fuzz/corpus" / corpus);
+        std::vector<TestFile> more = FilesIn(std::filesystem::path(TINTARA_FUZZ_CORPUS) / corpus);
         std::move(more.begin(), more.end(), std::back_inserter(files));
     }
     ASSERT_GE(files.size(), 10u);
@@ -434,7 +434,7 @@ TEST(JpegPipeline, PlansOnlySequentialColourFilesLargeEnough)
     EXPECT_EQ(plans(Encode({200, 150}), 2), 0);
     EXPECT_EQ(plans(Encode({.Width = 600, .Height = 500, .Progressive = true}), 2), 0);
     EXPECT_EQ(plans(Encode({.Width = 600, .Height = 500, .Components = 1, .Sampling = {{1, 1}}}), 2), 0);
-    EXPECT_EQ(plans(ReadFile(TestData() / "jpeg/cmyk.jpg"), 2), 0);
+    EXPECT_EQ(plans(ReadFile(TestData() / "cmyk.jpg"), 2), 0);
     EXPECT_EQ(plans(Bytes{0xFF, 0xD8, 0xFF}, 2), 0);
 }
 

@@ -134,14 +134,14 @@ std::vector<uint8_t> WithMetadata()
     extras.markers.emplace_back(JPEG_APP0 + 1, Segment(std::string("Exif\0\0", 6), "MM\0*\0\0\0\x08\0\0"));
     extras.markers.emplace_back(JPEG_APP0 + 1, Segment(std::string("http://ns.adobe.com/xap/1.0/\0", 29), "<x:xmpmeta/>"));
     extras.markers.emplace_back(JPEG_COM, Segment("", "a comment"));
-    TBitmap picture(40, 30, 24);
+    std::vector<uint8_t> pixels(size_t(120) * 30);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 120; ++x)
-            picture.ScanLine(y)[x] = uint8_t(x * 2 + y * 5);
+            pixels[size_t(y) * 120 + size_t(x)] = uint8_t(x * 2 + y * 5);
     JpegCompressor compressor(40, 30, 85, extras);
     std::vector<const uint8_t*> rows;
     for (int y = 0; y < 30; ++y)
-        rows.push_back(picture.ScanLine(y));
+        rows.push_back(pixels.data() + size_t(y) * 120);
     compressor.WriteRows(rows.data(), 30);
     return compressor.Finish();
 }
@@ -168,7 +168,7 @@ Toned Tint(const std::vector<uint8_t>& file, int cb, int cr, const JpegSegmentKe
 
 TEST(JpegTintedCopy, KeepsTheLuminanceAndMakesEveryChromaSampleTheTint)
 {
-    const fs::path data = fs::path(TINTARA_TEST_DATA) / "jpeg";
+    const fs::path data = TINTARA_JPEG_DATA;
     const fs::path folder = fs::temp_directory_path() / ("tinted-copy-" + std::to_string(getpid()));
     fs::create_directories(folder);
     WriteAll(folder / "metadata.jpg", WithMetadata());
@@ -213,7 +213,7 @@ TEST(JpegTintedCopy, KeepsTheLuminanceAndMakesEveryChromaSampleTheTint)
 
 TEST(JpegTintedCopy, FilesItCannotToneAreRefusedAndDamageIsSaid)
 {
-    const fs::path data = fs::path(TINTARA_TEST_DATA) / "jpeg";
+    const fs::path data = TINTARA_JPEG_DATA;
     for (const char* name : {"cmyk.jpg", "not a JPEG file"}) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> file = fs::exists(data / name) ? ReadAll(data / name) : std::vector<uint8_t>(100, 'x');

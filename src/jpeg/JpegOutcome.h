@@ -10,6 +10,10 @@ struct JpegMessage {
     std::string Text;
 };
 
+// Raises EJPEG with the message: "JPEG error #" and its message code, with the library's text of
+// it as the cause.
+[[noreturn]] void RaiseJpegError(const JpegMessage& error);
+
 // What a decoding met: the fatal error that ended it (Code 0 when it finished), and the first
 // warning (Code 0 when there was none).
 struct JpegOutcome {

@@ -1,10 +1,9 @@
 #pragma once
 // Pictures of 24-bit blue-green-red rows as JPEG files, written with libjpeg-turbo's defaults
 // (baseline, 4:2:0 chroma sampling) at a given quality.
-#include "Bitmap.h"
-
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // What a file carries beside its picture: the JFIF density in dots per inch (none when 0), a
@@ -35,7 +34,3 @@ public:
 private:
     std::unique_ptr<State> state_;
 };
-
-// The file's bytes for a 24-bit bitmap (quality 1..100). Raises EJPEG with the library's
-// message code when it fails; an empty bitmap gives no bytes.
-std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality);

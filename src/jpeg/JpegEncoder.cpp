@@ -1,13 +1,12 @@
 #include "JpegEncoder.h"
 
 #include "JpegErrorManager.h"
-#include "JpegImage.h"
+#include "JpegOutcome.h"
 
 #include <jerror.h>
 
 #include <algorithm>
 #include <new>
-#include <stdexcept>
 
 // The compression object, its error manager and the file's bytes, which a destination of our
 // own collects in a vector: the library never allocates them, so there is nothing of its to free
@@ -143,18 +142,4 @@ std::vector<uint8_t> JpegCompressor::Finish()
 {
     Check(FinishFile(*state_));
     return std::move(state_->file);
-}
-
-std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality)
-{
-    if (bitmap.BitsPerPixel() != 24)
-        throw std::invalid_argument("EncodeJpeg: the bitmap must have 24 bits per pixel");
-    if (bitmap.Empty())
-        return {};
-    std::vector<const uint8_t*> rows(size_t(bitmap.Height()));
-    for (int y = 0; y < bitmap.Height(); ++y)
-        rows[size_t(y)] = bitmap.ScanLine(y);
-    JpegCompressor compressor(bitmap.Width(), bitmap.Height(), quality, {});
-    compressor.WriteRows(rows.data(), bitmap.Height());
-    return compressor.Finish();
 }
