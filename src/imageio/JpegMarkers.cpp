@@ -70,3 +70,14 @@ PictureMetadata ReadJpegMetadata(std::span<const uint8_t> file)
     m.orientation = ExifOrientation(m.exif);
     return m;
 }
+
+std::vector<uint8_t> JpegSegment(std::string_view signature, std::span<const uint8_t> payload)
+{
+    // Room for both is made first: GCC 12, inlining an insert after a vector made from the
+    // signature alone, warns of a copy past its end that cannot happen (-Warray-bounds).
+    std::vector<uint8_t> bytes;
+    bytes.reserve(signature.size() + payload.size());
+    bytes.insert(bytes.end(), signature.begin(), signature.end());
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 // What the segments hold; whatever is damaged or missing is left out. Reads no further than
 // the first scan.
@@ -20,3 +21,6 @@ inline constexpr size_t kJpegMostSegmentBytes = 65533;
 // The largest colour profile a file holds: 255 numbered APP2 chunks, each after a signature of
 // 12 bytes, its number and the count.
 inline constexpr size_t kJpegMostIccBytes = 255 * (kJpegMostSegmentBytes - 14);
+
+// A segment's payload: the signature, then the bytes it opens.
+std::vector<uint8_t> JpegSegment(std::string_view signature, std::span<const uint8_t> payload);

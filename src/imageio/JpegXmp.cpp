@@ -64,13 +64,6 @@ std::vector<uint8_t> NamingPacket(const std::string& guid)
     return {packet.begin(), packet.end()};
 }
 
-std::vector<uint8_t> Segment(std::string_view signature, std::span<const uint8_t> payload)
-{
-    std::vector<uint8_t> bytes(signature.begin(), signature.end());
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
-    return bytes;
-}
-
 }  // namespace
 
 std::vector<std::vector<uint8_t>> XmpSegments(std::span<const uint8_t> xmp)
@@ -80,9 +73,9 @@ std::vector<std::vector<uint8_t>> XmpSegments(std::span<const uint8_t> xmp)
     constexpr size_t kMostStandard = kJpegMostSegmentBytes - kJpegXmpSignature.size();
     const std::span<const uint8_t> content = WithoutWrapper(xmp);
     if (xmp.size() <= kMostStandard || content.size() <= kMostStandard)
-        return {Segment(kJpegXmpSignature, xmp.size() <= kMostStandard ? xmp : content)};
+        return {JpegSegment(kJpegXmpSignature, xmp.size() <= kMostStandard ? xmp : content)};
     const std::string guid = Md5Hex(content);
-    std::vector<std::vector<uint8_t>> segments{Segment(kJpegXmpSignature, NamingPacket(guid))};
+    std::vector<std::vector<uint8_t>> segments{JpegSegment(kJpegXmpSignature, NamingPacket(guid))};
     constexpr size_t kPiece = kJpegMostSegmentBytes - kExtendedXmpHead;
     for (size_t offset = 0; offset < content.size(); offset += kPiece) {
         std::vector<uint8_t> segment(kExtendedXmpSignature.begin(), kExtendedXmpSignature.end());
