@@ -12,7 +12,6 @@
 #include "Translation.h"
 #include "Upright.h"
 
-#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -53,22 +52,17 @@ OutputPath OutputOf(const BatchJob& job, const std::shared_ptr<const OutputFolde
 JpegSegmentKeeper KeptSegments(std::vector<const char*>& leftOut)
 {
     return [&leftOut](int marker, std::span<const uint8_t> payload, int width, int height) {
-        constexpr int kApp1 = 0xE1;
-        const size_t signature = kJpegExifSignature.size();
         using Kept = std::optional<std::vector<uint8_t>>;
-        if (marker != kApp1 || payload.size() < signature ||
-            std::memcmp(payload.data(), kJpegExifSignature.data(), signature) != 0)
+        if (marker != kJpegApp1 || !SegmentOpens(payload, kJpegExifSignature))
             return Kept(std::in_place, payload.begin(), payload.end());
         PictureMetadata exif;
-        exif.exif.assign(payload.begin() + ptrdiff_t(signature), payload.end());
+        exif.exif.assign(payload.begin() + ptrdiff_t(kJpegExifSignature.size()), payload.end());
         KeptMetadata kept = MetadataForOutput(ImageFormat::Jpeg, std::move(exif), {width, height, false, {}});
         leftOut.insert(leftOut.end(), kept.leftOut.begin(), kept.leftOut.end());
         const std::vector<uint8_t>& rewritten = kept.metadata.exif;
-        if (rewritten.empty() || signature + rewritten.size() > kJpegMostSegmentBytes)
+        if (rewritten.empty() || kJpegExifSignature.size() + rewritten.size() > kJpegMostSegmentBytes)
             return Kept();
-        Kept segment(std::in_place, kJpegExifSignature.begin(), kJpegExifSignature.end());
-        segment->insert(segment->end(), rewritten.begin(), rewritten.end());
-        return segment;
+        return Kept(JpegSegment(kJpegExifSignature, rewritten));
     };
 }
 

@@ -26,9 +26,6 @@
 
 namespace {
 
-// The screen depth --match reads its reference for: the window's on a 24-bit display.
-constexpr int kBatchScreenBitsPerPixel = 24;
-
 // Set by Ctrl-C (or a termination request): the workers stop at their next step, or as soon as
 // a wait on a standard stream wakes, and remove what they were writing.
 StopRequest gStop;
@@ -46,8 +43,6 @@ void InstallSignalHandlers()
 }
 
 void Report(const std::string& text) { std::fprintf(stderr, "tintara-batch: %s\n", text.c_str()); }
-
-std::string TintText(Tint tint) { return std::to_string(tint.Cb) + "," + std::to_string(tint.Cr); }
 
 std::string Steps(double value)
 {

@@ -2,12 +2,16 @@
 // The tints the window offers: the plane its scroll bars span and its three samples.
 #include <algorithm>
 #include <array>
+#include <string>
 
 struct Tint {
     int Cb = 0;
     int Cr = 0;
     bool operator==(const Tint&) const = default;
 };
+
+// "CB,CR", as the command line takes a tint.
+inline std::string TintText(Tint tint) { return std::to_string(tint.Cb) + "," + std::to_string(tint.Cr); }
 
 // One chroma axis of the colour plane and of a scroll bar: -128..127, 256 steps.
 inline constexpr int kChromaMin = -128;

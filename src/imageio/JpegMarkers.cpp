@@ -7,18 +7,13 @@
 
 namespace {
 
-constexpr uint8_t kApp0 = 0xE0, kApp1 = 0xE1, kApp2 = 0xE2, kStartOfScan = 0xDA, kEndOfImage = 0xD9;
-
-bool Opens(std::span<const uint8_t> payload, std::string_view signature)
-{
-    return payload.size() >= signature.size() && std::memcmp(payload.data(), signature.data(), signature.size()) == 0;
-}
+constexpr uint8_t kApp0 = 0xE0, kApp2 = 0xE2, kStartOfScan = 0xDA, kEndOfImage = 0xD9;
 
 uint16_t BigEndian16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
 void ReadJfifDensity(std::span<const uint8_t> payload, PictureMetadata& m)
 {
-    if (!Opens(payload, std::string_view("JFIF\0", 5)) || payload.size() < 12)
+    if (!SegmentOpens(payload, std::string_view("JFIF\0", 5)) || payload.size() < 12)
         return;
     const int unit = payload[7];
     const double perInch = unit == 1 ? 1 : unit == 2 ? 2.54 : 0;
@@ -27,6 +22,11 @@ void ReadJfifDensity(std::span<const uint8_t> payload, PictureMetadata& m)
 }
 
 }  // namespace
+
+bool SegmentOpens(std::span<const uint8_t> payload, std::string_view signature)
+{
+    return payload.size() >= signature.size() && std::memcmp(payload.data(), signature.data(), signature.size()) == 0;
+}
 
 PictureMetadata ReadJpegMetadata(std::span<const uint8_t> file)
 {
@@ -52,12 +52,12 @@ PictureMetadata ReadJpegMetadata(std::span<const uint8_t> file)
         const std::span<const uint8_t> payload = file.subspan(at + 4, length - 2);
         if (marker == kApp0) {
             ReadJfifDensity(payload, m);
-        } else if (marker == kApp1 && Opens(payload, kJpegExifSignature)) {
+        } else if (marker == kJpegApp1 && SegmentOpens(payload, kJpegExifSignature)) {
             const std::span<const uint8_t> exif = ExifWithoutHeader(payload);
             m.exif.assign(exif.begin(), exif.end());
-        } else if (marker == kApp1 && Opens(payload, kJpegXmpSignature)) {
+        } else if (marker == kJpegApp1 && SegmentOpens(payload, kJpegXmpSignature)) {
             m.xmp.assign(payload.begin() + ptrdiff_t(kJpegXmpSignature.size()), payload.end());
-        } else if (marker == kApp2 && Opens(payload, std::string_view("ICC_PROFILE\0", 12)) && payload.size() >= 14) {
+        } else if (marker == kApp2 && SegmentOpens(payload, std::string_view("ICC_PROFILE\0", 12)) && payload.size() >= 14) {
             iccChunks[payload[12]] = payload.subspan(14);
             iccCount = payload[13];
         }

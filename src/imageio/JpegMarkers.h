@@ -12,6 +12,9 @@
 // the first scan.
 PictureMetadata ReadJpegMetadata(std::span<const uint8_t> file);
 
+// The marker of the segments that hold EXIF and XMP.
+inline constexpr int kJpegApp1 = 0xE1;
+
 // The signatures that open the EXIF and XMP segments, their zero bytes included.
 inline constexpr std::string_view kJpegExifSignature{"Exif\0\0", 6};
 inline constexpr std::string_view kJpegXmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
@@ -21,6 +24,9 @@ inline constexpr size_t kJpegMostSegmentBytes = 65533;
 // The largest colour profile a file holds: 255 numbered APP2 chunks, each after a signature of
 // 12 bytes, its number and the count.
 inline constexpr size_t kJpegMostIccBytes = 255 * (kJpegMostSegmentBytes - 14);
+
+// Whether a segment's payload opens with the signature.
+bool SegmentOpens(std::span<const uint8_t> payload, std::string_view signature);
 
 // A segment's payload: the signature, then the bytes it opens.
 std::vector<uint8_t> JpegSegment(std::string_view signature, std::span<const uint8_t> payload);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kApp1 = 0xE1;
-
 // What the file can hold of the metadata: a profile of at most 255 chunks, EXIF in one segment
 // (it cannot be split), XMP of any size; the rest is left out rather than cut.
 JpegFileExtras Extras(const PictureMetadata& m)
@@ -21,9 +19,9 @@ JpegFileExtras Extras(const PictureMetadata& m)
     if (m.icc.size() <= kJpegMostIccBytes)
         extras.icc = m.icc;
     if (!m.exif.empty() && kJpegExifSignature.size() + m.exif.size() <= kJpegMostSegmentBytes)
-        extras.markers.emplace_back(kApp1, JpegSegment(kJpegExifSignature, m.exif));
+        extras.markers.emplace_back(kJpegApp1, JpegSegment(kJpegExifSignature, m.exif));
     for (std::vector<uint8_t>& segment : XmpSegments(m.xmp))
-        extras.markers.emplace_back(kApp1, std::move(segment));
+        extras.markers.emplace_back(kJpegApp1, std::move(segment));
     return extras;
 }
 

@@ -63,7 +63,7 @@ Surface TonedCell(const AreaMean& picture, const TintTable& table)
 // "CB,CR", and the sample's name where the tint is one.
 std::string CellLabel(Tint tint)
 {
-    std::string label = std::to_string(tint.Cb) + "," + std::to_string(tint.Cr);
+    std::string label = TintText(tint);
     for (const SampleTint& sample : kSampleTints)
         if (sample.tint == tint)
             label += std::string(" ") + sample.englishName;

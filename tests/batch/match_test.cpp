@@ -19,8 +19,6 @@ namespace {
 using namespace batch_test;
 namespace fs = std::filesystem;
 
-std::string TintText(Tint tint) { return std::to_string(tint.Cb) + "," + std::to_string(tint.Cr); }
-
 // The tint printed on standard output, when the run printed one.
 std::optional<Tint> Printed(const Outcome& outcome)
 {
